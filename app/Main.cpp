@@ -1,0 +1,3 @@
+#include "app/LustraApplication.h"
+
+START_JUCE_APPLICATION (LustraApplication)

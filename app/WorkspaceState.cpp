@@ -1,0 +1,3 @@
+#include "app/WorkspaceState.h"
+
+WorkspaceState workspace;
