@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <opencv2/core.hpp>
+
+// Pure: the picture as a CV_8UC3 matrix with bytes red, green, blue; colours un-premultiplied,
+// alpha dropped (a fully transparent pixel becomes 0, 0, 0). A null picture gives an empty matrix.
+cv::Mat imageToRgbMat (const juce::Image& image);
+
+// Pure: writes every pixel of image (RGB or ARGB, the matrix's size) as the opaque colour of the
+// matching CV_8UC3 red-green-blue element.
+void rgbMatToImage (const cv::Mat& rgb, juce::Image& image);
+
+// Workspace layers over the two above.
+void convertSourceToMat();                                 // workspace.sourceImage -> workspace.sourceMat
+void matToImage (const cv::Mat& matrix, juce::Image& image); // same as rgbMatToImage

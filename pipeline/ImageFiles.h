@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The largest picture Lustra opens; larger ones are refused like undecodable files.
+inline constexpr juce::int64 maximumPicturePixels = 100'000'000;
+
+// Reads a picture file through the framework's image cache, after checking from its header that it is
+// a picture of a size Lustra can process. A null image means "not a picture Lustra can open"; the
+// reason, if asked for, goes into *reason.
+juce::Image loadPictureFile (const juce::File& file, juce::String* reason = nullptr);
+
+// Same check for bytes already in memory (used by the fuzzer and the batch command).
+juce::Image loadPictureData (const void* data, size_t size, juce::int64 pixelLimit = maximumPicturePixels,
+                             juce::String* reason = nullptr);
+
+enum class PictureFormat
+{
+    png,
+    jpeg,
+    unsupported
+};
+
+struct SaveTarget
+{
+    juce::File file;      // where the picture goes (".JPG" appended when the name had no extension)
+    PictureFormat format; // unsupported: nothing may be written
+};
+
+// Pure: the file and format for a name chosen in the save dialog (".PNG", ".JPG", ".JPEG", upper-cased).
+SaveTarget resolveSaveTarget (const juce::File& chosen);
+
+// Writes the picture completely to a temporary file beside the target, then moves it over the target:
+// an existing file is replaced only by a complete new one, and nothing partial is left on failure.
+// JPEG quality is 85.
+juce::Result writePictureFile (const juce::Image& picture, const juce::File& target, PictureFormat format);
