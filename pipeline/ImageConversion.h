@@ -7,6 +7,10 @@
 // alpha dropped (a fully transparent pixel becomes 0, 0, 0). A null picture gives an empty matrix.
 cv::Mat imageToRgbMat (const juce::Image& image);
 
+// Pure: fills rgb as imageToRgbMat does, reusing its memory when it already is a CV_8UC3 matrix of the
+// picture's size (the loading job converts into the same matrix picture after picture).
+void fillRgbMat (const juce::Image& image, cv::Mat& rgb);
+
 // Pure: writes every pixel of image (RGB or ARGB, the matrix's size) as the opaque colour of the
 // matching CV_8UC3 red-green-blue element.
 void rgbMatToImage (const cv::Mat& rgb, juce::Image& image);
