@@ -5,12 +5,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+
+#if defined(__linux__)
+ #include <sys/mman.h>
 #endif
 
 // The recursive domain-transform filter (Gastal and Oliveira) as OpenCV 4.6 computes it, bit for bit:
@@ -32,7 +38,8 @@ namespace
 {
 constexpr int iterationCount = 3;
 constexpr int rowsPerGroup = 4;       // independent row recursions interleaved
-constexpr int stripPixels = 64;       // width of a column strip in the vertical passes
+constexpr int stripsPerWorker = 4;    // column strips of the vertical passes, for load balance
+constexpr int minStripPixels = 64;
 constexpr int minPixelsForThreads = 1 << 16;
 
 // powf (base, d) remembered for recently seen d: the same inputs give the same float, so the memo
@@ -74,12 +81,31 @@ private:
     float base = 1.0f;
 };
 
+// The float picture: one block, on 2 MB pages where the system allows it. The column passes step
+// from row to row, a page apart at phone-photo widths; with small pages nearly every step would
+// miss the TLB, and the first touch of every 4 kB would fault.
+struct FloatDeleter
+{
+    void operator() (float* p) const { std::free (p); }
+};
+
+std::unique_ptr<float[], FloatDeleter> allocateFloats (size_t count)
+{
+    constexpr size_t hugePage = size_t (2) << 20;
+    const size_t bytes = (count * sizeof (float) + hugePage - 1) / hugePage * hugePage;
+    auto* p = static_cast<float*> (std::aligned_alloc (hugePage, bytes));
+    if (p == nullptr)
+        throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise (p, bytes, MADV_HUGEPAGE);   // only a hint: without it the pages are small
+#endif
+    return std::unique_ptr<float[], FloatDeleter> (p);
+}
+
 struct WorkerBuffers
 {
     PowerMemo power;
     std::vector<float> rowWeights;    // rowsPerGroup rows of width weights
-    std::vector<float> stripWeights;  // height rows of stripPixels weights, kept for the backward sweep
-    std::vector<float> expanded;      // one strip row of weights repeated for the three channels
 };
 
 class Filter
@@ -95,21 +121,23 @@ public:
 
         const auto pixels = (size_t) height * (size_t) width;
         workerCount = pixels >= (size_t) minPixelsForThreads && std::thread::hardware_concurrency() > 1 ? 2 : 1;
-        values.resize (pixels * 3);
+        // Not value-initialised: every float is written from the source before it is read.
+        values = allocateFloats (pixels * 3);
+        columnWeights = allocateFloats (pixels);
+        const int strips = workerCount * stripsPerWorker;
+        stripWidth = std::max (minStripPixels, (width + strips - 1) / strips);
         workers.resize ((size_t) workerCount);
 
         for (auto& w : workers)
         {
             w.rowWeights.resize ((size_t) rowsPerGroup * (size_t) width);
-            w.stripWeights.resize ((size_t) height * (size_t) stripPixels);
-            w.expanded.resize ((size_t) stripPixels * 3);
         }
     }
 
     bool run (const std::function<bool()>& shouldStop)
     {
         const int rowGroups = (height + rowsPerGroup - 1) / rowsPerGroup;
-        const int strips = (width + stripPixels - 1) / stripPixels;
+        const int strips = (width + stripWidth - 1) / stripWidth;
 
         for (int iteration = 0; iteration < iterationCount; ++iteration)
         {
@@ -131,7 +159,7 @@ public:
                 w.power.reset (a);
 
             if (! share (strips, shouldStop, [&] (int strip, WorkerBuffers& buffers)
-                         { filterStrip (strip * stripPixels, buffers, last); }))
+                         { filterStrip (strip * stripWidth, buffers, last); }))
                 return false;
         }
 
@@ -145,11 +173,14 @@ private:
     const float ratio;          // sigma_s / sigma_r in single precision, as the library forms it
     const float sigmaSpatial;
     std::array<float, 256> scaled {};
-    std::vector<float> values;  // the picture as floats, three per pixel, rows packed
+    std::unique_ptr<float[], FloatDeleter> values;  // the picture as floats, three per pixel, rows packed
+    std::unique_ptr<float[], FloatDeleter> columnWeights;  // the column passes' weights, kept for the upward sweep
     std::vector<WorkerBuffers> workers;
     int workerCount = 1;
+    int stripWidth = minStripPixels;
 
-    float* valueRow (int y) { return values.data() + (size_t) y * (size_t) width * 3; }
+    float* valueRow (int y) { return values.get() + (size_t) y * (size_t) width * 3; }
+    float* weightRow (int y) { return columnWeights.get() + (size_t) y * (size_t) width; }
 
     // The domain-transform derivative between two neighbouring pixels: 1 + sigma_s / sigma_r times
     // the sum of the three absolute channel differences, added in channel order from 0.
@@ -283,53 +314,67 @@ private:
             }
     }
 
-    // The same two sweeps down and up the columns firstColumn .. firstColumn + stripPixels - 1. Each
-    // row of the strip is one contiguous run of floats, so the update vectorises across columns.
+    // The same two sweeps down and up the columns firstColumn .. firstColumn + stripWidth - 1. Each
+    // row of the strip is one long contiguous run of floats, so memory is read as streams and the
+    // update is vectorised across columns.
     void filterStrip (int firstColumn, WorkerBuffers& buffers, bool last)
     {
-        const int pixels = std::min (stripPixels, width - firstColumn);
-        const int floats = pixels * 3;
+        const int pixels = std::min (stripWidth, width - firstColumn);
         const size_t offset = (size_t) firstColumn * 3;
-        float* expanded = buffers.expanded.data();
 
         for (int y = 1; y < height; ++y)
         {
             const auto* above = src.ptr<std::uint8_t> (y - 1) + offset;
             const auto* here = src.ptr<std::uint8_t> (y) + offset;
-            float* w = buffers.stripWeights.data() + (size_t) y * stripPixels;
+            float* w = weightRow (y) + firstColumn;
 
             for (int x = 0; x < pixels; ++x)
-            {
                 w[x] = buffers.power (derivative (above + 3 * x, here + 3 * x));
-                expanded[3 * x] = expanded[3 * x + 1] = expanded[3 * x + 2] = w[x];
-            }
 
-            blendTowards (valueRow (y) + offset, valueRow (y - 1) + offset, expanded, floats);
+            blendTowards (valueRow (y) + offset, valueRow (y - 1) + offset, w, pixels);
         }
 
         if (last)
-            storeBytes (valueRow (height - 1) + offset, dst.ptr<std::uint8_t> (height - 1) + offset, floats);
+            storeBytes (valueRow (height - 1) + offset, dst.ptr<std::uint8_t> (height - 1) + offset, pixels * 3);
 
         for (int y = height - 2; y >= 0; --y)
         {
-            const float* w = buffers.stripWeights.data() + (size_t) (y + 1) * stripPixels;
-
-            for (int x = 0; x < pixels; ++x)
-                expanded[3 * x] = expanded[3 * x + 1] = expanded[3 * x + 2] = w[x];
-
-            blendTowards (valueRow (y) + offset, valueRow (y + 1) + offset, expanded, floats);
+            blendTowards (valueRow (y) + offset, valueRow (y + 1) + offset, weightRow (y + 1) + firstColumn, pixels);
 
             // Row y is final once the last upward sweep has passed it.
             if (last)
-                storeBytes (valueRow (y) + offset, dst.ptr<std::uint8_t> (y) + offset, floats);
+                storeBytes (valueRow (y) + offset, dst.ptr<std::uint8_t> (y) + offset, pixels * 3);
         }
     }
 
+    // value += (neighbour - value) * weight of its pixel, for the three channels of count pixels.
     static void blendTowards (float* __restrict value, const float* __restrict neighbour,
                               const float* __restrict weight, int count)
     {
-        for (int i = 0; i < count; ++i)
-            value[i] = value[i] + (neighbour[i] - value[i]) * weight[i];
+        int x = 0;
+#if defined(__SSE2__)
+        // Written out so that it is vectorised whatever the optimisation level: four pixels, twelve
+        // floats, with the same three single-precision operations per value as the scalar loop.
+        const auto step = [] (float* v, const float* n, __m128 w)
+        {
+            const __m128 current = _mm_loadu_ps (v);
+            const __m128 difference = _mm_sub_ps (_mm_loadu_ps (n), current);
+            _mm_storeu_ps (v, _mm_add_ps (current, _mm_mul_ps (difference, w)));
+        };
+
+        for (; x + 4 <= count; x += 4)
+        {
+            const __m128 w = _mm_loadu_ps (weight + x);   // w0 w1 w2 w3
+            float* v = value + 3 * x;
+            const float* n = neighbour + 3 * x;
+            step (v, n, _mm_shuffle_ps (w, w, _MM_SHUFFLE (1, 0, 0, 0)));       // w0 w0 w0 w1
+            step (v + 4, n + 4, _mm_shuffle_ps (w, w, _MM_SHUFFLE (2, 2, 1, 1))); // w1 w1 w2 w2
+            step (v + 8, n + 8, _mm_shuffle_ps (w, w, _MM_SHUFFLE (3, 3, 3, 2))); // w2 w3 w3 w3
+        }
+#endif
+        for (; x < count; ++x)
+            for (int c = 3 * x; c < 3 * x + 3; ++c)
+                value[c] = value[c] + (neighbour[c] - value[c]) * weight[x];
     }
 
     // value * 255 rounded to nearest (ties to even) and saturated, as the library's final conversion.
