@@ -28,11 +28,12 @@
 // multiply-add is fused.
 //
 // Where the speed comes from: the library transposes the whole float picture twice per iteration,
-// allocates several full-size matrices per pass and walks rows one value at a time. Here the rows
-// are filtered in place, four at a time so that their independent recursions overlap, the columns
-// in strips of contiguous memory so that the compiler vectorises across them, and both are shared
-// between two threads. The weights powf (a, d) are the costliest part; a small memo returns the
-// very same float for a distance seen before.
+// allocates several full-size matrices per pass and walks rows one value at a time. Here one float
+// picture is filtered in place: rows four at a time, so that their independent recursions overlap;
+// columns in wide strips, each strip row one contiguous run updated four pixels per SSE step; both
+// shared between two threads. The edge distances are computed from the 8-bit source when needed,
+// and a small memo returns the very same powf (a, d) for a distance seen before, which spares most
+// of the calls on real pictures.
 
 namespace
 {
@@ -81,26 +82,88 @@ private:
     float base = 1.0f;
 };
 
-// The float picture: one block, on 2 MB pages where the system allows it. The column passes step
-// from row to row, a page apart at phone-photo widths; with small pages nearly every step would
-// miss the TLB, and the first touch of every 4 kB would fault.
+// Large float buffers sit on 2 MB pages where the system allows it. The column passes step from
+// row to row, several small pages apart at phone-photo widths: with 4 kB pages nearly every step
+// would miss the TLB, and the first touch of every 4 kB would fault.
 struct FloatDeleter
 {
     void operator() (float* p) const { std::free (p); }
 };
 
-std::unique_ptr<float[], FloatDeleter> allocateFloats (size_t count)
+using FloatBuffer = std::unique_ptr<float[], FloatDeleter>;
+
+FloatBuffer allocateFloats (size_t count)
 {
     constexpr size_t hugePage = size_t (2) << 20;
-    const size_t bytes = (count * sizeof (float) + hugePage - 1) / hugePage * hugePage;
-    auto* p = static_cast<float*> (std::aligned_alloc (hugePage, bytes));
+    constexpr size_t cacheLine = 64;
+    const size_t wanted = std::max (count * sizeof (float), cacheLine);
+    const size_t alignment = wanted >= hugePage ? hugePage : cacheLine;
+    const size_t bytes = (wanted + alignment - 1) / alignment * alignment;
+
+    auto* p = static_cast<float*> (std::aligned_alloc (alignment, bytes));
     if (p == nullptr)
         throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    ::madvise (p, bytes, MADV_HUGEPAGE);   // only a hint: without it the pages are small
+    if (alignment == hugePage)
+        ::madvise (p, bytes, MADV_HUGEPAGE);   // only a hint: without it the pages stay small
 #endif
-    return std::unique_ptr<float[], FloatDeleter> (p);
+    return FloatBuffer (p);
 }
+
+// Gives a newly created destination matrix the same large pages. Its bytes are written only in the
+// last pass, a strip at a time, so with small pages that pass would also pay thousands of first-touch
+// faults. Matrices allocated here are freed by it when their last reference goes.
+class LargePageMatAllocator final : public cv::MatAllocator
+{
+public:
+    cv::UMatData* allocate (int dims, const int* sizes, int type, void* data0, size_t* step,
+                            cv::AccessFlag, cv::UMatUsageFlags) const override
+    {
+        size_t total = CV_ELEM_SIZE (type);
+        for (int i = dims - 1; i >= 0; --i)
+        {
+            if (step != nullptr)
+            {
+                if (data0 != nullptr && step[i] != cv::Mat::AUTO_STEP)
+                    total = std::max (total, step[i]);
+                else
+                    step[i] = total;
+            }
+            total *= (size_t) sizes[i];
+        }
+
+        auto* u = new cv::UMatData (this);
+        u->size = total;
+        if (data0 != nullptr)
+        {
+            u->data = u->origdata = static_cast<uchar*> (data0);
+            u->flags |= cv::UMatData::USER_ALLOCATED;
+        }
+        else
+        {
+            u->data = u->origdata = reinterpret_cast<uchar*> (allocateFloats ((total + sizeof (float) - 1) / sizeof (float)).release());
+        }
+        return u;
+    }
+
+    bool allocate (cv::UMatData* u, cv::AccessFlag, cv::UMatUsageFlags) const override { return u != nullptr; }
+
+    void deallocate (cv::UMatData* u) const override
+    {
+        if (u == nullptr)
+            return;
+        if ((u->flags & cv::UMatData::USER_ALLOCATED) == 0)
+            std::free (u->origdata);
+        delete u;
+    }
+
+    // Never destroyed: matrices made by it may outlive any static object.
+    static cv::MatAllocator* instance()
+    {
+        static auto* allocator = new LargePageMatAllocator();
+        return allocator;
+    }
+};
 
 struct WorkerBuffers
 {
@@ -129,9 +192,7 @@ public:
         workers.resize ((size_t) workerCount);
 
         for (auto& w : workers)
-        {
             w.rowWeights.resize ((size_t) rowsPerGroup * (size_t) width);
-        }
     }
 
     bool run (const std::function<bool()>& shouldStop)
@@ -173,8 +234,8 @@ private:
     const float ratio;          // sigma_s / sigma_r in single precision, as the library forms it
     const float sigmaSpatial;
     std::array<float, 256> scaled {};
-    std::unique_ptr<float[], FloatDeleter> values;  // the picture as floats, three per pixel, rows packed
-    std::unique_ptr<float[], FloatDeleter> columnWeights;  // the column passes' weights, kept for the upward sweep
+    FloatBuffer values;  // the picture as floats, three per pixel, rows packed
+    FloatBuffer columnWeights;  // the column passes' weights, kept for the upward sweep
     std::vector<WorkerBuffers> workers;
     int workerCount = 1;
     int stripWidth = minStripPixels;
@@ -407,6 +468,11 @@ bool recursiveEdgePreservingFilter (const cv::Mat& src, cv::Mat& dst, float sigm
     // Holds the source's pixels even if dst is src and create below replaces its buffer; when dst
     // keeps sharing them, the passes still never write a pixel that is read again afterwards.
     const cv::Mat source = src;
+    if (dst.size() != source.size() || dst.type() != CV_8UC3)
+    {
+        dst.release();
+        dst.allocator = LargePageMatAllocator::instance();
+    }
     dst.create (source.size(), CV_8UC3);
 
     Filter filter (source, dst, sigmaS, sigmaR);
