@@ -216,9 +216,7 @@ public:
                          { filterRowGroup (group * rowsPerGroup, buffers, first); }))
                 return false;
 
-            for (auto& w : workers)
-                w.power.reset (a);
-
+            // The memo stays valid for the columns: same coefficient a.
             if (! share (strips, shouldStop, [&] (int strip, WorkerBuffers& buffers)
                          { filterStrip (strip * stripWidth, buffers, last); }))
                 return false;
