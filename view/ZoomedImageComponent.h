@@ -37,6 +37,7 @@ public:
     bool isShowingProcessing() const noexcept { return isProcessing; }
     int getProcessingFrame() const noexcept { return processingFrame; }
     bool isWaitingTimerRunning() const noexcept { return waitingTimer.isTimerRunning(); }
+    int getWaitingTimerInterval() const noexcept { return waitingTimer.getTimerInterval(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
