@@ -31,8 +31,6 @@ juce::Image gradientPicture (int width, int height, int seed)
 
 void prepareTwelveMegapixelWorkspace()
 {
-    static juce::ScopedJuceInitialiser_GUI gui; // components need the message manager
-
     workspace.sourceImage = gradientPicture (4000, 3000, 0);
     workspace.smoothedImage = gradientPicture (4000, 3000, 11);
     workspace.tonedImage = gradientPicture (4000, 3000, 23);
@@ -58,6 +56,7 @@ BENCHMARK (BM_SliderStepCompositeOnly)->Unit (benchmark::kMillisecond)->UseRealT
 
 void BM_SliderStepWithViews (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI gui; // components need the message manager
     prepareTwelveMegapixelWorkspace();
 
     // Compare mode, the start-up layout: the source and result views visible at 630 x 800 each, the

@@ -41,10 +41,14 @@ void chooseImageToOpen()
     if (isLoadingJobBusy())
         return;
 
+    // Without a Pictures folder the framework's own dialog would start in its parent with "Pictures"
+    // typed as the file name; the home folder is the better start then.
+    auto startFolder = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    if (! startFolder.isDirectory())
+        startFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
     // Asks for the platform's dialog; without one installed the framework shows its own.
-    juce::FileChooser chooser ("Please select the image you want to load...",
-                               juce::File::getSpecialLocation (juce::File::userPicturesDirectory), "*.jpg;*.png",
-                               true);
+    juce::FileChooser chooser ("Please select the image you want to load...", startFolder, "*.jpg;*.png", true);
 
     if (! chooser.browseForFileToOpen())
         return;

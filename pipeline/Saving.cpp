@@ -15,16 +15,19 @@ void saveResult()
     if (isLoadingJobBusy())
         return;
 
-    juce::FileChooser chooser ("Please input the image name you want to save...", juce::File(), "*.jpg;*.png", true,
-                               false, nullptr);
+    juce::File chosen;
+    {
+        juce::FileChooser chooser ("Please input the image name you want to save...", juce::File(), "*.jpg;*.png",
+                                   true, false, nullptr);
 
-    if (! chooser.browseForFileToSave (true))
-        return;
+        if (! chooser.browseForFileToSave (true))
+            return;
 
-    const auto chosen = chooser.getResult();
-    const auto target = resolveSaveTarget (chosen).file;
+        chosen = chooser.getResult();
+    } // the dialog is gone before anything else is asked
 
     // The dialog asked about the name as typed; a name that gets ".JPG" appended may hit another file.
+    const auto target = resolveSaveTarget (chosen).file;
     if (target != chosen && target.exists()
         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File Already Exists",
                                                  target.getFileName() + " already exists. Replace it?", "Replace",
