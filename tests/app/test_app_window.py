@@ -38,7 +38,7 @@ class MainWindowTest(unittest.TestCase):
 
         shot = wait_for(title_bar_painted, what="the title bar")
         self.assertGreater(shot.count((0xb2, 0xa2, 0x82), (560, 90, 760, 116)), 20, "title text in 0xffb2a282")
-        self.assertEqual(shot.hex(600, 500), "282828")
+        self.assertEqual(shot.hex(600, 150), "282828")  # above the compare views
 
     def test_close_button_ends_the_process_with_status_zero(self):
         app = self.start()
