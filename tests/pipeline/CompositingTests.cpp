@@ -63,7 +63,7 @@ TEST (Compositing, BlendedPicturesEqualThePerPixelFormula)
             for (int x = 0; x < 37; ++x)
             {
                 const auto u = source.getPixelAt (x, y), m = smoothedDifferent.getPixelAt (x, y), v = toned.getPixelAt (x, y);
-                const auto mix = [&] (juce::uint8 uc, juce::uint8 mc, juce::uint8 vc)
+                const auto mix = [&, smooth = smooth, tone = tone] (juce::uint8 uc, juce::uint8 mc, juce::uint8 vc)
                 {
                     float w = ((float) mc * smooth + (float) uc * (1.0f - smooth)) * (1.0f - tone);
                     w = w + (float) vc * tone;
