@@ -7,6 +7,8 @@
 #include "resources/Resources.h"
 #include "workspace/MainComponent.h"
 
+#include <opencv2/core/utils/logging.hpp>
+
 //==============================================================================
 LustraApplication::~LustraApplication()
 {
@@ -31,6 +33,10 @@ bool LustraApplication::moreThanOneInstanceAllowed()
 
 void LustraApplication::initialise (const juce::String&)
 {
+    // OpenCV warns once, on the terminal, that multi-channel matrix expressions may change in a future
+    // version; the smoothing relies on today's behaviour, which its tests pin down byte for byte.
+    cv::utils::logging::setLogLevel (cv::utils::logging::LOG_LEVEL_ERROR);
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 
     // Loaded after the window is built, so the composite made while building it carries no mark.

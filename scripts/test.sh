@@ -39,9 +39,9 @@ if [ ! -f "$SANITIZE_DIR/CMakeCache.txt" ]; then
 fi
 cmake --build "$SANITIZE_DIR" -j"$(nproc)" --target lustra-tests lustra-fuzz-open
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$ROOT/scripts/asan.supp"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/ubsan.supp"
 
 # A bounded fuzz run; new inputs go to a scratch folder, the seed corpus stays as it is.
 fuzz_work="$(mktemp -d)"
