@@ -219,3 +219,17 @@ void BM_DerivePictures12MP_FastVsLibrary (benchmark::State& state)
 
 BENCHMARK (BM_LoadingJob12MP_FastVsLibrary)->Args ({ 3, 7 })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_DerivePictures12MP_FastVsLibrary)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+namespace
+{
+// The fast loading job alone, for profiling.
+void BM_LoadingJob12MP_Fast (benchmark::State& state)
+{
+    const auto& source = portrait12MP();
+    const auto mark = LustraResources::loadPath (LustraResources::mark());
+    for (auto _ : state)
+        benchmark::DoNotOptimize (loadingJob (source, mark, false).resultImage);
+}
+} // namespace
+
+BENCHMARK (BM_LoadingJob12MP_Fast)->Unit (benchmark::kMillisecond)->UseRealTime()->Repetitions (5)->ReportAggregatesOnly (true);

@@ -68,11 +68,12 @@ ProcessedPicture processPicture (const juce::Image& source, const CompositeSetti
     rgb.release();
     processed.faceRects = std::move (derived.faceRects);
 
-    processed.smoothedImage = source.createCopy();
+    // Every pixel is written by rgbMatToImage, so the pictures need not start as copies of the source.
+    processed.smoothedImage = juce::Image (source.getFormat(), source.getWidth(), source.getHeight(), false);
     rgbMatToImage (derived.smoothed, processed.smoothedImage);
     derived.smoothed.release();
 
-    processed.tonedImage = source.createCopy();
+    processed.tonedImage = juce::Image (source.getFormat(), source.getWidth(), source.getHeight(), false);
     rgbMatToImage (derived.toned, processed.tonedImage);
     derived.toned.release();
 

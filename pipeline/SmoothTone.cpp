@@ -101,12 +101,23 @@ cv::Mat blendDetailReference (const cv::Mat& rgb, const cv::Mat& blurredDifferen
 
 cv::Mat blendDetail (const cv::Mat& rgb, const cv::Mat& blurredDifference)
 {
+    cv::Mat smoothed;
+    blendDetailInto (rgb, blurredDifference, smoothed);
+    return smoothed;
+}
+
+void blendDetailInto (const cv::Mat& rgb, const cv::Mat& blurredDifference, cv::Mat& smoothed)
+{
     const auto& table = detailTable();
     if (! table.usable || ! rgb.isContinuous() || ! blurredDifference.isContinuous() || rgb.type() != CV_8UC3
         || blurredDifference.type() != CV_8UC3 || rgb.size() != blurredDifference.size() || rgb.empty())
-        return blendDetailExpression (rgb, blurredDifference);
+    {
+        smoothed = blendDetailExpression (rgb, blurredDifference);
+        return;
+    }
 
-    cv::Mat smoothed (rgb.size(), CV_8UC3);
+    // Every element is read before it is written, so smoothed may be blurredDifference itself.
+    smoothed.create (rgb.size(), CV_8UC3);
     const int bodyRows = rowsBeforeTail (rgb, rgb.cols * 3);
     const auto* values = table.values.data();
     for (int y = 0; y < bodyRows; ++y)
@@ -121,7 +132,6 @@ cv::Mat blendDetail (const cv::Mat& rgb, const cv::Mat& blurredDifference)
     if (bodyRows < rgb.rows)
         blendDetailExpression (rgb.rowRange (bodyRows, rgb.rows), blurredDifference.rowRange (bodyRows, rgb.rows))
             .copyTo (smoothed.rowRange (bodyRows, rgb.rows));
-    return smoothed;
 }
 
 void edgePreservingFilterReference (const cv::Mat& src, cv::Mat& dst)
@@ -141,9 +151,14 @@ bool applyEdgePreservingFilter (const cv::Mat& src, cv::Mat& dst, const std::fun
 
 cv::Mat smoothFromFiltered (const cv::Mat& rgb, cv::Mat highPass)
 {
+    // The same steps as the reference, with the blur written to a second matrix rather than in place
+    // (the library would copy its source first) and the blend's table pass writing over the blur.
     highPass = highPass - rgb + cv::Scalar (128, 0, 0, 0);
-    cv::GaussianBlur (highPass, highPass, cv::Size (7, 7), 1.0, 0.0, cv::BORDER_DEFAULT);
-    return blendDetail (rgb, highPass);
+    cv::Mat blurred;
+    cv::GaussianBlur (highPass, blurred, cv::Size (7, 7), 1.0, 0.0, cv::BORDER_DEFAULT);
+    highPass.release();
+    blendDetailInto (rgb, blurred, blurred);
+    return blurred;
 }
 
 cv::Mat smoothFromFilteredReference (const cv::Mat& rgb, cv::Mat highPass)

@@ -53,5 +53,8 @@ cv::Mat smoothFromFilteredReference (const cv::Mat& rgb, cv::Mat filtered);
 cv::Mat blendDetailReference (const cv::Mat& rgb, const cv::Mat& blurredDifference);
 cv::Mat blendDetail (const cv::Mat& rgb, const cv::Mat& blurredDifference);
 
+// blendDetail into smoothed, which may be blurredDifference itself (it is then overwritten in place).
+void blendDetailInto (const cv::Mat& rgb, const cv::Mat& blurredDifference, cv::Mat& smoothed);
+
 // computeSmoothed with the reference filter and smoothFromFilteredReference: the library path.
 cv::Mat computeSmoothedReference (const cv::Mat& rgb);
