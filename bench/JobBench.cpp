@@ -233,3 +233,98 @@ void BM_LoadingJob12MP_Fast (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_LoadingJob12MP_Fast)->Unit (benchmark::kMillisecond)->UseRealTime()->Repetitions (5)->ReportAggregatesOnly (true);
+
+namespace
+{
+// The slider step's blend at 12 MP against memcpy of the same bytes (3 pictures read and 1 written
+// = copying 2 pictures' bytes), taken alternately in the same run.
+void BM_Blend12MP_VsMemcpy (benchmark::State& state)
+{
+    const auto format = state.range (0) == 0 ? juce::Image::RGB : juce::Image::ARGB;
+    const auto& portrait = portrait12MP();
+    const auto source = portrait.convertedToFormat (format);
+    auto smoothed = source.createCopy(), toned = source.createCopy();
+    {
+        const auto derived = derivePictures (imageToRgbMat (portrait));
+        rgbMatToImage (derived.smoothed, smoothed);
+        rgbMatToImage (derived.toned, toned);
+    }
+    juce::Image result (format, source.getWidth(), source.getHeight(), false);
+    juce::Image reference (format, source.getWidth(), source.getHeight(), false);
+
+    juce::int64 pictureBytes;
+    {
+        const juce::Image::BitmapData d (source, juce::Image::BitmapData::readOnly);
+        pictureBytes = (juce::int64) d.lineStride * d.height;
+    }
+    const auto copyBytes = (size_t) (2 * pictureBytes);
+    std::vector<char> from (copyBytes, 1), to (copyBytes, 0);
+
+    std::vector<double> blendMs, memcpyMs;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 31; ++i)
+        {
+            const float smooth = (float) (i % 11) / 10.0f, tone = (float) ((i * 3) % 11) / 10.0f;
+            double start = nowMs();
+            blendPicturesInto (source, smoothed, toned, result, smooth, tone);
+            blendMs.push_back (nowMs() - start);
+
+            start = nowMs();
+            std::memcpy (to.data(), from.data(), copyBytes);
+            benchmark::ClobberMemory();
+            memcpyMs.push_back (nowMs() - start);
+        }
+    }
+
+    blendPicturesInto (source, smoothed, toned, result, 0.55f, 0.35f);
+    blendPicturesReference (source, smoothed, toned, reference, 0.55f, 0.35f);
+
+    const double bytesMoved = 4.0 * (double) pictureBytes;
+    state.counters["blend_ms"] = median (blendMs);
+    state.counters["memcpy_ms"] = median (memcpyMs);
+    state.counters["blend_GBps"] = bytesMoved / median (blendMs) / 1.0e6;
+    state.counters["memcpy_GBps"] = bytesMoved / median (memcpyMs) / 1.0e6;
+    state.counters["percent_of_memcpy"] = 100.0 * median (memcpyMs) / median (blendMs);
+    state.counters["identical"] = sameImageBytes (result, reference) ? 1.0 : 0.0;
+}
+
+// The tone and smoothing stages after the filter at 12 MP, fast against library, same run.
+void BM_ToneAndSmoothingTail12MP_FastVsLibrary (benchmark::State& state)
+{
+    const cv::Mat rgb = imageToRgbMat (portrait12MP());
+    cv::Mat filtered;
+    applyEdgePreservingFilter (rgb, filtered);
+    const cv::Mat smoothed = smoothFromFiltered (rgb, filtered.clone());
+
+    std::vector<double> toneFast, toneLibrary, tailFast, tailLibrary;
+    bool identical = true;
+    for (auto _ : state)
+        for (int i = 0; i < 5; ++i)
+        {
+            double start = nowMs();
+            const auto a = computeToned (smoothed);
+            toneFast.push_back (nowMs() - start);
+            start = nowMs();
+            const auto b = computeTonedReference (smoothed);
+            toneLibrary.push_back (nowMs() - start);
+
+            cv::Mat scratch1 = filtered.clone(), scratch2 = filtered.clone();
+            start = nowMs();
+            const auto c = smoothFromFiltered (rgb, std::move (scratch1));
+            tailFast.push_back (nowMs() - start);
+            start = nowMs();
+            const auto d = smoothFromFilteredReference (rgb, std::move (scratch2));
+            tailLibrary.push_back (nowMs() - start);
+            identical = identical && sameMat (a, b) && sameMat (c, d);
+        }
+    state.counters["tone_fast_ms"] = median (toneFast);
+    state.counters["tone_library_ms"] = median (toneLibrary);
+    state.counters["tail_fast_ms"] = median (tailFast);
+    state.counters["tail_library_ms"] = median (tailLibrary);
+    state.counters["identical"] = identical ? 1.0 : 0.0;
+}
+} // namespace
+
+BENCHMARK (BM_Blend12MP_VsMemcpy)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ToneAndSmoothingTail12MP_FastVsLibrary)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

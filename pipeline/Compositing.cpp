@@ -1,6 +1,7 @@
 #include "pipeline/Compositing.h"
 
 #include "app/WorkspaceState.h"
+#include "pipeline/ImageConversion.h"
 
 #include <cmath>
 #include <thread>
@@ -370,8 +371,7 @@ void compositePictureInto (juce::Image& result, const juce::Image& source, const
     // A result nobody else holds is overwritten in place: the blend writes every byte of every pixel.
     // Otherwise a new picture is made, so that a holder of the old one never sees it change.
     if (! resultCanBeReused (result, source))
-        result = blendable ? juce::Image (source.getFormat(), source.getWidth(), source.getHeight(), false)
-                           : source.createCopy();
+        result = blendable ? newPictureLike (source) : source.createCopy();
     else if (! blendable)
         result = source.createCopy();
 

@@ -1,5 +1,6 @@
 #include "pipeline/PictureJob.h"
 
+#include "pipeline/DomainTransformFilter.h"
 #include "pipeline/FaceDetection.h"
 #include "pipeline/ImageConversion.h"
 #include "pipeline/SmoothTone.h"
@@ -63,17 +64,20 @@ ProcessedPicture processPicture (const juce::Image& source, const CompositeSetti
     if (! source.isValid())
         return processed;
 
-    cv::Mat rgb = imageToRgbMat (source);
+    cv::Mat rgb;
+    if (! useReference)
+        createOnLargePages (rgb, source.getHeight(), source.getWidth(), CV_8UC3);
+    fillRgbMat (source, rgb);
     auto derived = useReference ? derivePicturesReference (rgb) : derivePictures (rgb);
     rgb.release();
     processed.faceRects = std::move (derived.faceRects);
 
     // Every pixel is written by rgbMatToImage, so the pictures need not start as copies of the source.
-    processed.smoothedImage = juce::Image (source.getFormat(), source.getWidth(), source.getHeight(), false);
+    processed.smoothedImage = newPictureLike (source);
     rgbMatToImage (derived.smoothed, processed.smoothedImage);
     derived.smoothed.release();
 
-    processed.tonedImage = juce::Image (source.getFormat(), source.getWidth(), source.getHeight(), false);
+    processed.tonedImage = newPictureLike (source);
     rgbMatToImage (derived.toned, processed.tonedImage);
     derived.toned.release();
 

@@ -155,6 +155,7 @@ cv::Mat smoothFromFiltered (const cv::Mat& rgb, cv::Mat highPass)
     // (the library would copy its source first) and the blend's table pass writing over the blur.
     highPass = highPass - rgb + cv::Scalar (128, 0, 0, 0);
     cv::Mat blurred;
+    createOnLargePages (blurred, rgb.rows, rgb.cols, CV_8UC3);
     cv::GaussianBlur (highPass, blurred, cv::Size (7, 7), 1.0, 0.0, cv::BORDER_DEFAULT);
     highPass.release();
     blendDetailInto (rgb, blurred, blurred);
@@ -233,7 +234,8 @@ cv::Mat computeToned (const cv::Mat& smoothed)
     // The planes the reference steps work on are one channel each: their rows hold cols elements.
     const auto& table = toneCurveTable();
     const cv::Mat lookUp (1, 256, CV_8U, const_cast<unsigned char*> (table.data()));
-    cv::Mat toned (smoothed.size(), CV_8UC3);
+    cv::Mat toned;
+    createOnLargePages (toned, smoothed.rows, smoothed.cols, CV_8UC3);
     const int bodyRows = rowsBeforeTail (smoothed, smoothed.cols);
     if (bodyRows > 0)
     {
