@@ -88,6 +88,14 @@ void BM_FaceDetection (benchmark::State& state)
     setPixels (state, (int) state.range (0));
 }
 
+void BM_FaceDetectionReference (benchmark::State& state)
+{
+    const auto& p = picturesOfSide ((int) state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (findFaceRegionsReference (p.rgb));
+    setPixels (state, (int) state.range (0));
+}
+
 void BM_SmoothingStage (benchmark::State& state)
 {
     const auto& p = picturesOfSide ((int) state.range (0));
@@ -102,6 +110,30 @@ void BM_EdgePreservingFilterOnly (benchmark::State& state)
     cv::Mat filtered;
     for (auto _ : state)
         edgePreservingFilterReference (p.rgb, filtered);
+    setPixels (state, (int) state.range (0));
+}
+
+// The steps after the filter: difference, blur, 30 % blend.
+void BM_SmoothingTail (benchmark::State& state)
+{
+    const auto& p = picturesOfSide ((int) state.range (0));
+    cv::Mat filtered;
+    applyEdgePreservingFilter (p.rgb, filtered);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        cv::Mat scratch = filtered.clone();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (smoothFromFiltered (p.rgb, std::move (scratch)).data);
+    }
+    setPixels (state, (int) state.range (0));
+}
+
+void BM_ToneStageReference (benchmark::State& state)
+{
+    const auto& p = picturesOfSide ((int) state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (computeTonedReference (p.smoothedMat).data);
     setPixels (state, (int) state.range (0));
 }
 
@@ -185,9 +217,12 @@ void sizes (benchmark::internal::Benchmark* b)
 BENCHMARK (BM_ConvertToMat)->Apply (sizes);
 BENCHMARK (BM_MatToImage)->Apply (sizes);
 BENCHMARK (BM_FaceDetection)->Apply (sizes);
+BENCHMARK (BM_FaceDetectionReference)->Apply (sizes);
 BENCHMARK (BM_SmoothingStage)->Apply (sizes);
+BENCHMARK (BM_SmoothingTail)->Apply (sizes);
 BENCHMARK (BM_EdgePreservingFilterOnly)->Apply (sizes);
 BENCHMARK (BM_ToneStage)->Apply (sizes);
+BENCHMARK (BM_ToneStageReference)->Apply (sizes);
 BENCHMARK (BM_Blend)->Apply (sizes);
 BENCHMARK (BM_MemcpyOfBlendBytes)->Apply (sizes);
 BENCHMARK (BM_Watermark)->Apply (sizes);

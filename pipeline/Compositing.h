@@ -8,9 +8,19 @@
 // w = (m * b + u * (1 - b)) * (1 - a) + v * a, with u source, m smoothed, v toned, b smooth, a tone.
 unsigned char blendByte (unsigned char u, unsigned char m, unsigned char v, float smoothAmount, float toneAmount);
 
-// Pure: blends three pictures of equal size and format into result (same size and format); alpha 255.
+// Pure: blends three pictures of equal size and format into the existing pixels of result (same size
+// and format); alpha 255. One pass over the rows, vectorised, shared between two threads for large
+// pictures; the bytes of blendByte exactly.
+void blendPicturesInto (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
+                        juce::Image& result, float smoothAmount, float toneAmount);
+
+// The same (kept for existing callers).
 void blendPictures (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
                     juce::Image& result, float smoothAmount, float toneAmount);
+
+// The same one byte at a time through blendByte's code: the reference the fast blend is checked against.
+void blendPicturesReference (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
+                             juce::Image& result, float smoothAmount, float toneAmount);
 
 // Pure: the area of a width x height picture into which the watermark is fitted.
 juce::Rectangle<int> watermarkArea (int width, int height);
@@ -28,6 +38,17 @@ struct CompositeSettings
 juce::Image compositePicture (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
                               const CompositeSettings& settings, const juce::Path& watermarkPath,
                               const std::vector<juce::Rectangle<int>>& faceRects);
+
+// Pure apart from the face boxes' colours: the same picture as compositePicture, written into result.
+// result's pixels are reused when it has the source's size and format and no other juce::Image shares
+// them (a view that kept a copy of it keeps seeing the old picture); otherwise result becomes a new
+// picture. Saves a 12-megapixel allocation and copy on every slider step.
+void compositePictureInto (juce::Image& result, const juce::Image& source, const juce::Image& smoothed,
+                           const juce::Image& toned, const CompositeSettings& settings,
+                           const juce::Path& watermarkPath, const std::vector<juce::Rectangle<int>>& faceRects);
+
+// Pure: whether compositePictureInto may overwrite result's pixels for this source.
+bool resultCanBeReused (const juce::Image& result, const juce::Image& source);
 
 // Workspace layer: rebuilds workspace.resultImage from the workspace's pictures and settings.
 void compositeResult();

@@ -476,3 +476,17 @@ bool recursiveEdgePreservingFilter (const cv::Mat& src, cv::Mat& dst, float sigm
     Filter filter (source, dst, sigmaS, sigmaR);
     return filter.run (shouldStop);
 }
+
+cv::MatAllocator* largePageMatAllocator()
+{
+    return LargePageMatAllocator::instance();
+}
+
+void createOnLargePages (cv::Mat& m, int rows, int cols, int type)
+{
+    if (m.dims == 2 && m.rows == rows && m.cols == cols && m.type() == type && m.data != nullptr)
+        return;
+    m.release();
+    m.allocator = LargePageMatAllocator::instance();
+    m.create (rows, cols, type);
+}

@@ -2,6 +2,12 @@
 
 #include "app/WorkspaceState.h"
 
+#include <cstdint>
+
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
+
 namespace
 {
 bool matFitsPicture (const cv::Mat& matrix, int width, int height)
@@ -126,4 +132,24 @@ void convertSourceToMat()
 void matToImage (const cv::Mat& matrix, juce::Image& image)
 {
     rgbMatToImage (matrix, image);
+}
+
+juce::Image newPictureLike (const juce::Image& source)
+{
+    if (! source.isValid())
+        return {};
+
+    juce::Image picture (source.getFormat(), source.getWidth(), source.getHeight(), false);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only the whole 2 MB pages inside the (still untouched) pixel memory; a hint the system may ignore.
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::writeOnly);
+    constexpr std::uintptr_t hugePage = std::uintptr_t (2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t> (data.data);
+    const auto end = begin + (std::uintptr_t) data.lineStride * (std::uintptr_t) data.height;
+    const auto first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const auto last = end & ~(hugePage - 1);
+    if (last > first)
+        ::madvise (reinterpret_cast<void*> (first), last - first, MADV_HUGEPAGE);
+#endif
+    return picture;
 }

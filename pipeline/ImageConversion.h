@@ -18,3 +18,8 @@ void rgbMatToImage (const cv::Mat& rgb, juce::Image& image);
 // Workspace layers over the two above.
 void convertSourceToMat();                                 // workspace.sourceImage -> workspace.sourceMat
 void matToImage (const cv::Mat& matrix, juce::Image& image); // same as rgbMatToImage
+
+// A new picture of the source's size and format whose pixels are not initialised (every pixel is to be
+// written), asking the system for 2 MB pages for its pixel memory: first touching 12 megapixels in 4 kB
+// pages costs more than writing them.
+juce::Image newPictureLike (const juce::Image& source);

@@ -31,6 +31,9 @@ blends by the two slider values and adds the watermark, exactly as the app does.
       --no-watermark    leave the watermark off (it is on by default, as in the app)
       --locate-faces    draw the face boxes
       --json            one JSON object per input, one line each, on standard output
+      --reference       process with the slow library path (OpenCV's own edge-preserving
+                        filter and tone steps, a freshly built face detector) instead of the
+                        fast one; the output is the same, only the time differs
   -h, --help            show this text
       --version         show the version
 
@@ -48,6 +51,7 @@ struct Options
     juce::String format; // "", "png" or "jpg"
     CompositeSettings settings;
     bool json = false;
+    bool reference = false;
 };
 
 struct UsageError
@@ -118,6 +122,8 @@ Options parseArguments (const juce::StringArray& args, bool& exitEarly)
             options.settings.locateFacesOn = true;
         else if (arg == "--json")
             options.json = true;
+        else if (arg == "--reference")
+            options.reference = true;
         else
             throw UsageError { "unknown option " + arg };
     }
@@ -279,7 +285,7 @@ bool runJob (const Job& job, const Options& options, const juce::Path& watermark
     ProcessedPicture processed;
     try
     {
-        processed = processPicture (source, options.settings, watermark);
+        processed = processPicture (source, options.settings, watermark, options.reference);
     }
     catch (const std::exception& error) // OpenCV's exceptions and running out of memory
     {
@@ -312,6 +318,7 @@ bool runJob (const Job& job, const Options& options, const juce::Path& watermark
         object->setProperty ("height", source.getHeight());
         object->setProperty ("faces", facesAsJson (processed.faceRects));
         object->setProperty ("ms", juce::var (ms));
+        object->setProperty ("path", options.reference ? "library" : "fast");
         printJson (juce::var (object));
     }
     return true;
