@@ -7,7 +7,7 @@
 #include "resources/Resources.h"
 #include "workspace/MainComponent.h"
 
-#include <opencv2/core/utils/logging.hpp>
+#include <opencv2/core/utils/logger.hpp>
 
 //==============================================================================
 LustraApplication::~LustraApplication()

@@ -8,6 +8,7 @@
 #include "pipeline/FaceListComponent.h"
 #include "pipeline/ImageConversion.h"
 #include "pipeline/ImageFiles.h"
+#include "pipeline/PictureJob.h"
 #include "pipeline/SmoothTone.h"
 #include "view/ZoomedImageComponent.h"
 #include "workspace/LeftComponentsSidePanel.h"
@@ -131,11 +132,23 @@ void runImageJob()
 {
     convertSourceToMat();
 
-    if (! BackgroundJob::shouldStop())
-        detectFaces();
+    // Faces and both filtered pictures are derived together: detection runs on other threads while the
+    // edge-preserving filter runs, with the same regions and bytes as one step after the other.
+    DerivedPictures derived;
 
-    if (! BackgroundJob::shouldStop())
-        runSmoothAndTone();
+    storeFilteredPictures ([&derived] (cv::Mat& smoothed, cv::Mat& toned)
+                           {
+                               derived = derivePictures (workspace.sourceMat, &BackgroundJob::shouldStop);
+                               workspace.sourceMat.release();
+
+                               if (! derived.complete)
+                                   return false;
+
+                               installFaces (std::move (derived.faceRects));
+                               smoothed = std::move (derived.smoothed);
+                               toned = std::move (derived.toned);
+                               return true;
+                           });
 
     // When the job is stopped at quit, the steps left are skipped; it must not stay "busy" either.
     workspace.sourceMat.release();
@@ -167,6 +180,11 @@ void detectFaces()
         regions.clear();
     }
 
+    installFaces (std::move (regions));
+}
+
+void installFaces (std::vector<juce::Rectangle<int>> regions)
+{
     std::vector<juce::Image> crops;
     crops.reserve (regions.size());
     for (const auto& region : regions)
@@ -187,6 +205,17 @@ void detectFaces()
 
 void runSmoothAndTone()
 {
+    storeFilteredPictures ([] (cv::Mat& smoothed, cv::Mat& toned)
+                           {
+                               smoothed = computeSmoothed (workspace.sourceMat);
+                               workspace.sourceMat.release();
+                               toned = computeToned (smoothed);
+                               return true;
+                           });
+}
+
+void storeFilteredPictures (const std::function<bool (cv::Mat& smoothed, cv::Mat& toned)>& derive)
+{
     workspace.processingBusy.exchange (true);
 
     const auto format = workspace.sourceImage.getFormat();
@@ -204,22 +233,23 @@ void runSmoothAndTone()
     bool failed = false;
     try
     {
-        auto smoothedMat = computeSmoothed (workspace.sourceMat);
-        workspace.sourceMat.release();
+        cv::Mat smoothedMat, tonedMat;
 
-        auto smoothed = workspace.sourceImage.createCopy();
-        matToImage (smoothedMat, smoothed);
-        workspace.smoothedImage = smoothed;
+        if (derive (smoothedMat, tonedMat) && ! BackgroundJob::shouldStop())
+        {
+            // Every pixel is overwritten, so the pictures start blank rather than as copies.
+            auto smoothed = newPictureLike (workspace.sourceImage);
+            matToImage (smoothedMat, smoothed);
+            smoothedMat.release();
+            workspace.smoothedImage = smoothed;
 
-        auto tonedMat = computeToned (smoothedMat);
-        smoothedMat.release();
+            auto toned = newPictureLike (workspace.sourceImage);
+            matToImage (tonedMat, toned);
+            tonedMat.release();
+            workspace.tonedImage = toned;
 
-        auto toned = workspace.sourceImage.createCopy();
-        matToImage (tonedMat, toned);
-        workspace.tonedImage = toned;
-
-        if (! BackgroundJob::shouldStop())
             finishProcessing();
+        }
     }
     catch (const std::exception&)
     {
