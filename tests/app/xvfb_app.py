@@ -131,6 +131,14 @@ class Screen:
         except TimeoutError:
             return False
 
+    def click_ok(self, title):
+        """Clicks the only button of a message box, and waits for the box to close. The box puts its
+        buttons' bottoms at 95 % of its height, centred."""
+        window = self.wait_for_window_named(title)
+        x, y, w, h = self.geometry(window)
+        self.click(x + w // 2, y + int(h * 0.95) - 10)
+        self.wait_until_closed(title, timeout=10)
+
     def choose_file(self, title, path):
         """Types a full path into the file name box of the program's own file dialog and accepts it.
 
