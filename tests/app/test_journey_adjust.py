@@ -91,7 +91,7 @@ class AdjustJourney(JourneyTest):
 
     def test_wheel_zooms_and_drag_pans_both_compare_views(self):
         app = self.start()
-        shot = self.plain_result(app)
+        self.plain_result(app)
         size = picture_size(SAMPLE)
         source_box = picture_box(size, SOURCE_VIEW)
         result_box = picture_box(size, RESULT_VIEW)
