@@ -50,12 +50,12 @@ class AdjustJourney(JourneyTest):
             start = slider_thumb_at_right(slider)
             self.screen.drag(start, (slider[0][0] - 30, start[1]))
             shot = self.changed(shot, RESULT_VIEW, what="the slider's effect")
-        return self.stable(RESULT_VIEW)
+        return self.wait_for_same(RESULT_VIEW, reference_box=SOURCE_VIEW,
+                                  what="Smooth 0 and Tone 0 to show the source itself")
 
     def test_sliders_watermark_locate_faces_and_compare(self):
         app = self.start()
         shot = self.plain_result(app)
-        self.assertSamePicture(shot, shot, SOURCE_VIEW, RESULT_VIEW, msg="Smooth 0 and Tone 0 show the source")
 
         # Locate Faces draws a box round the face: only along the face's edges, inside its rectangle.
         app.click(*LOCATE_FACES)
@@ -72,22 +72,19 @@ class AdjustJourney(JourneyTest):
         self.assertSamePicture(boxed, shot, SOURCE_VIEW, msg="the source view has no boxes")
 
         app.click(*LOCATE_FACES)
-        self.changed(boxed, RESULT_VIEW, what="the face box to go")
-        self.assertSamePicture(self.stable(RESULT_VIEW), shot, RESULT_VIEW, msg="Locate Faces off removes the box")
+        self.wait_for_same(RESULT_VIEW, shot, what="Locate Faces off to remove the box")
 
         # Compare off: one view across the whole centre shows the result, where the strip was.
         app.click(*COMPARE)
-        single = self.changed(shot, SINGLE_VIEW, what="the single view")
-        single = self.stable(SINGLE_VIEW)
         box = picture_box(size, SINGLE_VIEW)
-        self.assertLess(mean_difference(single, box, expected_view(SAMPLE, (0, 0, *size), box)), 10,
-                        "the single view shows the whole picture, scaled to fit")
+        whole = expected_view(SAMPLE, (0, 0, *size), box)
+        single = wait_for(lambda: (lambda s: s if mean_difference(s, box, whole) < 10 else None)(self.screen.grab()),
+                          timeout=20, what="the single view with the whole picture, scaled to fit")
         middle = (box[1] + box[3]) // 2
         self.assertNotEqual(single.rgb(SOURCE_VIEW[2], middle), WORKSPACE_GROUND, "no strip between views")
 
         app.click(*COMPARE)
-        self.changed(single, SINGLE_VIEW, what="the compare views")
-        self.assertSamePicture(self.stable(SINGLE_VIEW), shot, SINGLE_VIEW, msg="Compare on shows both views again")
+        self.wait_for_same(SINGLE_VIEW, shot, what="Compare on to show both views again")
 
     def test_wheel_zooms_and_drag_pans_both_compare_views(self):
         app = self.start()
@@ -116,15 +113,13 @@ class AdjustJourney(JourneyTest):
             return both_show_it
 
         wait_for(zoomed_to(region(zoom)), timeout=20, what=f"both views zoomed to {region(zoom)}")
-        zoomed = self.stable(SINGLE_VIEW)
-        self.assertSamePicture(zoomed, zoomed, SOURCE_VIEW, RESULT_VIEW, msg="both views show the same region")
+        self.wait_for_same(SOURCE_VIEW, reference_box=RESULT_VIEW, what="both views to show the same region")
 
         # Dragging the result view 40 pixels to the right moves both regions 40 picture pixels left.
         centre = ((RESULT_VIEW[0] + RESULT_VIEW[2]) // 2, 400)
         self.screen.drag(centre, (centre[0] + 40, centre[1]))
         wait_for(zoomed_to(region(zoom, pan_x=40)), timeout=20, what=f"both views panned to {region(zoom, 40)}")
-        panned = self.stable(SINGLE_VIEW)
-        self.assertSamePicture(panned, panned, SOURCE_VIEW, RESULT_VIEW, msg="both views pan together")
+        self.wait_for_same(SOURCE_VIEW, reference_box=RESULT_VIEW, what="both views to pan together")
 
 
 if __name__ == "__main__":

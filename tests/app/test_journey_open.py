@@ -7,7 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xvfb_app import (CLOSE_BUTTON, FIRST_FACE, OPEN, OPEN_TITLE, PANEL_GROUND, RESULT_VIEW,  # noqa: E402
+from xvfb_app import (CLOSE_BUTTON, FIRST_FACE, OPEN, OPEN_TITLE, PANEL_GROUND, RESULT_VIEW, SINGLE_VIEW,  # noqa: E402
                       SECOND_FACE, SOURCE_VIEW, JourneyTest, Picture, fitted, shows_caption, wait_for)
 
 # The shared test pictures sit beside the repository (../shared/fixtures from its root).
@@ -87,9 +87,7 @@ class InvalidFileJourney(JourneyTest):
         self.screen.click_ok("Invalid Image")
 
         self.assertIsNone(app.process.poll())
-        after = self.stable(RESULT_VIEW)
-        for box in (SOURCE_VIEW, RESULT_VIEW):
-            self.assertSamePicture(after, before, box, msg="the pictures stay as they were")
+        after = self.wait_for_same(SINGLE_VIEW, before, what="the pictures as they were")
         self.assertEqual(after.rgb(*FIRST_FACE), before.rgb(*FIRST_FACE), "the face list stays")
 
 

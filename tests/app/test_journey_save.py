@@ -6,7 +6,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xvfb_app import (BINARY, RESULT_VIEW, SAVE, SAVE_TITLE, SOURCE_VIEW, JourneyTest, Picture,  # noqa: E402
+from xvfb_app import (BINARY, RESULT_VIEW, SAVE, SAVE_TITLE, SINGLE_VIEW, JourneyTest, Picture,  # noqa: E402
                       fitted, picture_size, wait_for)
 
 SAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "sample_portrait.jpg")
@@ -83,9 +83,7 @@ class SaveJourney(JourneyTest):
         self.screen.click_ok("Image Not Saved")
         self.assertFalse(os.path.exists("/proc/lustra-journey.png"))
         self.assertIsNone(app.process.poll())
-        after = self.stable(RESULT_VIEW)
-        for view in (SOURCE_VIEW, RESULT_VIEW):
-            self.assertSamePicture(after, shown, view, msg="the workspace is unchanged")
+        self.wait_for_same(SINGLE_VIEW, shown, what="the workspace unchanged")
         self.assertEqual(read(existing), read(png), "earlier files are untouched")
         self.assertEqual(sorted(os.listdir(self.folder)),
                          sorted(["existing.png", "expected.png", "portrait.JPG", "result.jpg", "result.png"]),

@@ -4,7 +4,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xvfb_app import (ABOUT, LEFT_PANEL, RESULT_VIEW, RIGHT_PANEL, SOURCE_VIEW, WATERMARK, App,  # noqa: E402
+from xvfb_app import (ABOUT, LEFT_PANEL, RESULT_VIEW, RIGHT_PANEL, SINGLE_VIEW, SOURCE_VIEW, WATERMARK, App,  # noqa: E402
                       JourneyTest, PANEL_GROUND, WORKSPACE_GROUND, fitted, on_screen, picture_size,
                       watermark_area)
 
@@ -73,8 +73,7 @@ class StartUpJourney(JourneyTest):
 
         # Watermark on again brings back exactly the first result.
         app.click(*WATERMARK)
-        self.changed(off, RESULT_VIEW, what="the watermark back")
-        self.assertSamePicture(self.stable(RESULT_VIEW), shot, RESULT_VIEW)
+        self.wait_for_same(RESULT_VIEW, shot, what="the first result back, with its watermark")
 
 
 class AboutJourney(JourneyTest):
@@ -94,9 +93,7 @@ class AboutJourney(JourneyTest):
         self.screen.click(x + w // 2, y + h - 30)
         self.screen.wait_until_closed("About")
         self.assertIsNone(app.process.poll())
-        after = self.stable(RESULT_VIEW)
-        for box in (SOURCE_VIEW, RESULT_VIEW):
-            self.assertSamePicture(after, before, box, msg="nothing changed in the workspace")
+        self.wait_for_same(SINGLE_VIEW, before, what="the workspace as it was")
 
 
 if __name__ == "__main__":

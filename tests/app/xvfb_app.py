@@ -463,6 +463,22 @@ class JourneyTest(unittest.TestCase):
         if differing:
             self.fail(f"{msg or 'pictures differ'}: {len(differing)} pixels, the first at {differing[:5]}")
 
+    def wait_for_same(self, box, reference=None, reference_box=None, timeout=20.0, what="the expected picture"):
+        """Waits until a box shows the same picture as a box of a reference screenshot (by default the
+        same box of the same screenshot, shifted to reference_box); returns the screenshot."""
+        last = []
+
+        def same():
+            shot = self.screen.grab()
+            last[:] = [shot]
+            return shot if not shot.differing(reference or shot, box, reference_box, 3) else None
+
+        try:
+            return wait_for(same, timeout, interval=0.1, what=what)
+        except TimeoutError:
+            self.assertSamePicture(last[0], reference or last[0], box, reference_box, msg=f"waiting for {what}")
+            raise
+
     def stable(self, box, timeout=20.0, what="the picture to settle"):
         """Waits until a box shows the same pixels in two screenshots in a row; returns the last one."""
         previous = [None]
