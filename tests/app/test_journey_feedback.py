@@ -37,8 +37,7 @@ class FeedbackJourney(JourneyTest):
 
     def open_dialog(self, app):
         """Opens the feedback dialog; returns the centres of its three fields and its Send button."""
-        app.click(*FEEDBACK)
-        window = self.screen.wait_for_window_named(DIALOG_TITLE)
+        window = self.screen.click_for_window(FEEDBACK, DIALOG_TITLE)
         x, y, w, h = self.screen.geometry(window)
         # The dialog's body, 600 high, fills 80 % of the box's width from 10 % in, above a 10-pixel
         # margin. Its rows: e-mail 5 %, name 5 %, text 25 %, screenshot toggle, preview, buttons 10 %;

@@ -32,7 +32,7 @@ class OpenJourney(JourneyTest):
         app = self.start()
         before = self.stable(RESULT_VIEW)
 
-        app.click(*OPEN)
+        self.screen.click_for_window(OPEN, OPEN_TITLE)
         self.screen.choose_file(OPEN_TITLE, ASTRONAUT)
         self.screen.wait_until_closed(OPEN_TITLE)
 
@@ -81,7 +81,7 @@ class InvalidFileJourney(JourneyTest):
         app = self.start()
         before = self.stable(RESULT_VIEW)
 
-        app.click(*OPEN)
+        self.screen.click_for_window(OPEN, OPEN_TITLE)
         self.screen.choose_file(OPEN_TITLE, broken)
         self.screen.wait_for_window_named("Invalid Image")
         self.screen.click_ok("Invalid Image")
@@ -97,7 +97,7 @@ class QuitWhileProcessingJourney(JourneyTest):
         subprocess.run(["convert", ASTRONAUT, "-resize", "4000x3000!", "-quality", "90", large], check=True)
         app = self.start()
 
-        app.click(*OPEN)
+        self.screen.click_for_window(OPEN, OPEN_TITLE)
         self.screen.choose_file(OPEN_TITLE, large)
         # Twelve megapixels keep the job busy for seconds: the result view shows the caption meanwhile.
         wait_for(lambda: shows_caption(self.screen.grab(), RESULT_VIEW), timeout=30, what="the Processing caption")

@@ -22,7 +22,7 @@ def read(path):
 
 class SaveJourney(JourneyTest):
     def save_as(self, app, path):
-        app.click(*SAVE)
+        self.screen.click_for_window(SAVE, SAVE_TITLE)
         self.screen.choose_file(SAVE_TITLE, path)
 
     def wait_for_file(self, path, magic):

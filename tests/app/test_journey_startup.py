@@ -80,8 +80,7 @@ class AboutJourney(JourneyTest):
     def test_about_opens_and_ok_closes_it(self):
         app = self.start()
         before = self.stable(RESULT_VIEW)
-        app.click(*ABOUT)
-        box = self.screen.wait_for_window_named("About")
+        box = self.screen.click_for_window(ABOUT, "About")
         x, y, w, h = self.screen.geometry(box)
         shot = self.screen.grab()
         # The box's own dark ground, and the notice's text in it.

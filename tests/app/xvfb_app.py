@@ -8,6 +8,7 @@ import ctypes
 import ctypes.util
 import os
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -130,6 +131,18 @@ class Screen:
             return True
         except TimeoutError:
             return False
+
+    def click_for_window(self, point, title, timeout=20.0):
+        """Clicks a control that opens a window, and waits for that window. Under heavy load a click
+        has once gone unanswered; then the screen is kept for a look and the control clicked once more."""
+        self.click(*point)
+        try:
+            return self.wait_for_window_named(title, timeout=timeout / 2)
+        except TimeoutError:
+            self.screenshot(f"unanswered-click-{title[:20]}")
+            print(f"no window {title!r} after a click at {point}: clicking again", file=sys.stderr)
+            self.click(*point)
+            return self.wait_for_window_named(title, timeout=timeout / 2)
 
     def click_ok(self, title):
         """Clicks the only button of a message box, and waits for the box to close. The box puts its
@@ -418,6 +431,17 @@ def picture_size(path):
     return int(width), int(height)
 
 
+def test_failed(test):
+    """Whether a test that is tearing down has failed. (From Python 3.11 the outcome's success flag
+    still reads true in tearDown; the failure is already in the result.)"""
+    outcome = test._outcome
+    errors = getattr(outcome, "errors", None)
+    if errors is not None:  # before 3.11
+        return any(error for _, error in errors)
+    result = outcome.result
+    return not outcome.success or any(case is test for case, _ in result.errors + result.failures)
+
+
 class JourneyTest(unittest.TestCase):
     """A journey: a fresh screen, the app started as a new user starts it, a scratch folder; on failure
     the screen is kept as a screenshot in the artifacts folder."""
@@ -429,9 +453,13 @@ class JourneyTest(unittest.TestCase):
         self.folder = self.scratch.name
 
     def tearDown(self):
-        if not self._outcome.success:
+        if test_failed(self):
             try:
                 self.screen.screenshot(f"failure-{self.id()}")
+                for number, app in enumerate(self.apps):
+                    app.output.seek(0)
+                    with open(os.path.join(ARTIFACTS, f"failure-{self.id()}-app{number}.log"), "wb") as log:
+                        log.write(app.output.read())
             except Exception:  # the report of the failure itself matters more
                 pass
         for app in self.apps:
