@@ -4,7 +4,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xvfb_app import App, Screen, wait_for  # noqa: E402
+from xvfb_app import App, Screen, test_failed, wait_for  # noqa: E402
 
 
 class MainWindowTest(unittest.TestCase):
@@ -13,7 +13,7 @@ class MainWindowTest(unittest.TestCase):
         self.apps = []
 
     def tearDown(self):
-        if any(sys.exc_info()) or not self._outcome.success:
+        if test_failed(self):
             self.screen.screenshot(f"failure-{self.id()}")
         for app in self.apps:
             app.kill()

@@ -4,7 +4,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xvfb_app import App, Screen, wait_for  # noqa: E402
+from xvfb_app import App, Screen, test_failed, wait_for  # noqa: E402
 
 # The window's content starts below its 26-pixel title bar at (160, 90) on a 1600 x 900 screen.
 CONTENT_X, CONTENT_Y = 160, 90 + 26
@@ -21,7 +21,7 @@ class WorkspaceTest(unittest.TestCase):
         self.app.wait_for_window()
 
     def tearDown(self):
-        if not self._outcome.success:
+        if test_failed(self):
             self.screen.screenshot(f"failure-{self.id()}")
         self.app.kill()
         self.screen.close()
