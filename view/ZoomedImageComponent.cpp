@@ -1,5 +1,7 @@
 #include "view/ZoomedImageComponent.h"
 
+#include <cstring>
+
 #include "app/Colours.h"
 #include "app/WorkspaceState.h"
 #include "view/ViewModes.h"
@@ -9,15 +11,46 @@ ZoomedImageComponent::ZoomedImageComponent() : juce::ImageComponent (juce::Strin
 
 ZoomedImageComponent::~ZoomedImageComponent() = default;
 
+namespace
+{
+// Copies picture's pixels into target when both have the same size and format; false otherwise.
+bool copyPixelsInto (juce::Image& target, const juce::Image& picture)
+{
+    if (! target.isValid() || ! picture.isValid() || target.getBounds() != picture.getBounds()
+        || target.getFormat() != picture.getFormat())
+        return false;
+
+    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (target, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (from.width * from.pixelStride);
+
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+
+    return true;
+}
+} // namespace
+
 void ZoomedImageComponent::setFullImage (juce::Image picture)
 {
-    // A copy of our own: whoever handed the picture over may replace theirs at any time.
-    fullImage = picture.createCopy();
+    // A copy of our own: whoever handed the picture over may replace theirs at any time. A picture of
+    // the size and format of the last one goes into the pixels we already hold (only our own displayed
+    // image shares them, and it is replaced right below), so a slider step allocates nothing here.
+    if (! copyPixelsInto (fullImage, picture))
+        fullImage = picture.createCopy();
 
     if (! workspace.sharedZoomArea.isEmpty())
+    {
         showRegion (workspace.sharedZoomArea);
+    }
     else
-        setImage (picture);
+    {
+        // Our copy, not the caller's picture, is shown: the caller stays the only holder of its pixels
+        // and can composite the next result straight into them. The same image object may come back,
+        // which setImage would not repaint.
+        setImage (fullImage);
+        repaint();
+    }
 }
 
 void ZoomedImageComponent::showRegion (juce::Rectangle<int> area)

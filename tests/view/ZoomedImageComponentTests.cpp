@@ -54,11 +54,19 @@ TEST_F (ZoomedView, KeepsItsOwnCopyAndShowsTheSharedZoomArea)
 {
     auto picture = solidPicture (1000, 800, juce::Colours::red);
     view.setFullImage (picture);
-    EXPECT_EQ (view.getImage(), picture); // unzoomed: the picture itself is displayed
     EXPECT_NE (view.getFullImage(), picture);
+    EXPECT_EQ (view.getImage(), view.getFullImage()); // unzoomed: the view's own copy is displayed
+    EXPECT_EQ (picture.getReferenceCount(), 1);        // so the caller may recomposite into its pixels
 
     picture.clear (picture.getBounds(), juce::Colours::blue);
     EXPECT_EQ (view.getFullImage().getPixelAt (5, 5), juce::Colours::red);
+
+    // A picture of the same size goes into the pixels the view already holds, and is what it shows.
+    const auto held = view.getFullImage().getPixelData();
+    view.setFullImage (picture);
+    EXPECT_EQ (view.getFullImage().getPixelData(), held);
+    EXPECT_EQ (view.getImage().getPixelAt (5, 5), juce::Colours::blue);
+    EXPECT_EQ (view.createComponentSnapshot (view.getLocalBounds()).getPixelAt (315, 400), juce::Colours::blue);
 
     workspace.sharedZoomArea = { 210, 168, 531, 425 };
     view.setFullImage (solidPicture (1000, 800, juce::Colours::green));
