@@ -74,7 +74,10 @@ PictureHeader jpegHeader (const juce::uint8* d, size_t n)
     return {};
 }
 
-// Where the first image's LZW data starts, walking the blocks as the framework's GIF loader does.
+// Where the first image's LZW data starts and how large the picture the framework makes for it is,
+// found by reading the blocks exactly as the framework's GIF loader reads them, quirks included: it
+// allocates the picture from the first image descriptor it reaches, so any other walk of the blocks
+// could check one size while the loader allocates another.
 struct GifLayout
 {
     int screenWidth = 0, screenHeight = 0;
@@ -90,24 +93,55 @@ GifLayout gifLayout (const juce::uint8* d, size_t n)
 
     layout.screenWidth = littleEndian16 (d + 6);
     layout.screenHeight = littleEndian16 (d + 8);
-    size_t pos = 13;
-    if ((d[10] & 0x80) != 0)
-        pos += 3 * (size_t) (2 << (d[10] & 7));
+    if (layout.screenWidth <= 0 || layout.screenHeight <= 0)
+        return layout;
 
-    while (pos < n)
+    // A read past the end consumes what is left, as a memory stream does.
+    size_t pos = 13;
+    const auto skip = [&pos, n] (size_t count)
     {
+        const bool whole = pos + count <= n;
+        pos = whole ? pos + count : n;
+        return whole;
+    };
+
+    // One data block: its length, or -1 when the data ends first.
+    const auto readDataBlock = [&]() -> int
+    {
+        if (pos >= n)
+            return -1;
+        const int length = d[pos++];
+        return (length == 0 || skip ((size_t) length)) ? length : -1;
+    };
+
+    if ((d[10] & 0x80) != 0)
+        skip (3 * (size_t) (2 << (d[10] & 7)));
+
+    for (;;)
+    {
+        if (pos >= n)
+            return layout;
+
         const auto block = d[pos++];
         if (block == ';')
             return layout;
 
         if (block == '!')
         {
-            ++pos; // the extension's label
-            while (pos < n && d[pos] != 0)
-                pos += 1 + (size_t) d[pos];
             if (pos >= n)
                 return layout;
-            ++pos;
+
+            const auto type = d[pos++];
+            if (type == 0xf9 && readDataBlock() < 0)
+                continue; // the loader carries on after a cut-off graphic control block
+
+            int length = 0;
+            do
+                length = readDataBlock();
+            while (length > 0);
+
+            if (length < 0)
+                return layout;
             continue;
         }
 
@@ -116,16 +150,16 @@ GifLayout gifLayout (const juce::uint8* d, size_t n)
 
         if (pos + 9 > n)
             return layout;
+
         layout.imageWidth = littleEndian16 (d + pos + 4);
         layout.imageHeight = littleEndian16 (d + pos + 6);
         const auto flags = d[pos + 8];
         pos += 9;
         if ((flags & 0x80) != 0)
-            pos += 3 * (size_t) (2 << (flags & 7));
+            skip (3 * (size_t) (2 << (flags & 7)));
         layout.imageDataStart = pos < n ? pos : 0;
         return layout;
     }
-    return layout;
 }
 
 PictureHeader gifHeader (const juce::uint8* d, size_t n)

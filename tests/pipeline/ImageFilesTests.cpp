@@ -283,6 +283,21 @@ TEST (ImageFiles, PixelLimitRefusesBeforeDecoding)
 }
 
 // Cut and damaged copies of real pictures: each is either refused or decodes, never a signal or a hang.
+TEST (ImageFiles, PixelLimitHoldsForTheGifFrameTheDecoderAllocates)
+{
+    // Found by the fuzzer: the decoder allocates the first image descriptor it reaches, and after a
+    // graphic control extension whose first block is empty it reads on in its own way. A check that
+    // walks the blocks differently passed this file while the decoder allocated a larger frame.
+    const juce::File input (juce::String (LUSTRA_TESTS_DIR) + "/../fuzz/regressions/gif-graphic-control-quirk.gif");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (input.loadFileAsData (bytes));
+
+    constexpr juce::int64 limit = 160 * 160;
+    const auto picture = loadPictureData (bytes.getData(), bytes.getSize(), limit);
+    const auto pixels = picture.isValid() ? (juce::int64) picture.getWidth() * picture.getHeight() : 0;
+    EXPECT_LE (pixels, limit);
+}
+
 TEST (ImageFiles, DamagedCopiesNeverCrash)
 {
     const juce::MemoryBlock originals[] { fixtureBytes ("astronaut.png"), fixtureBytes ("fruits.jpg"), makeGif (120, 40) };
