@@ -1,5 +1,5 @@
 // One step of the Smooth or Tone slider on a 12-megapixel picture, as the user feels it: the result is
-// composited again, handed to both result views (each takes its own copy) and the visible views paint.
+// composited again, handed to both result views (one copy, shown by both) and the visible views paint.
 #include "app/WorkspaceState.h"
 #include "pipeline/Compositing.h"
 #include "resources/Resources.h"
@@ -71,8 +71,7 @@ void BM_SliderStepWithViews (benchmark::State& state)
     for (auto _ : state)
     {
         compositeResult();
-        singleView.setFullImage (workspace.resultImage);
-        resultView.setFullImage (workspace.resultImage);
+        setFullImageOfViews (workspace.resultImage, { &singleView, &resultView });
 
         for (auto* view : { &sourceView, &resultView })
         {

@@ -31,9 +31,7 @@ void showResultInResultViews()
         if (view != nullptr)
             view->stopProcessing();
 
-    for (auto* view : { workspace.singleView, workspace.compareResultView })
-        if (view != nullptr)
-            view->setFullImage (workspace.resultImage);
+    setFullImageOfViews (workspace.resultImage, { workspace.singleView, workspace.compareResultView });
 }
 } // namespace
 

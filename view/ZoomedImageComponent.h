@@ -16,6 +16,9 @@ public:
 
     // Takes a copy of the picture and shows the workspace's shared zoom area of it, if one is set.
     void setFullImage (juce::Image picture);
+
+    // Shows the copy that another view took of the same picture, instead of copying it again.
+    void shareFullImageOf (const ZoomedImageComponent& other);
     void showRegion (juce::Rectangle<int> area);
     void resetZoom();
 
@@ -55,5 +58,11 @@ private:
     juce::Point<int> lastMousePosition;
     juce::Rectangle<float> visibleArea;
 
+    void showFullImage();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomedImageComponent)
 };
+
+// Hands one picture to several views that all show it (the two result views): the first takes its
+// copy and the others show that same copy, so a slider step copies the result once.
+void setFullImageOfViews (const juce::Image& picture, std::initializer_list<ZoomedImageComponent*> views);

@@ -167,3 +167,24 @@ TEST_F (ZoomedView, ProcessingCaptionReplacesThePictureAndCountsPaints)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F (ZoomedView, ViewsOfOnePictureShareOneCopy)
+{
+    ZoomedImageComponent other;
+    other.setSize (630, 800);
+    auto picture = WorkspaceTestSupport::solidPicture (1000, 800, juce::Colours::red);
+
+    setFullImageOfViews (picture, { &view, nullptr, &other });
+    EXPECT_EQ (view.getFullImage().getPixelData(), other.getFullImage().getPixelData());
+    EXPECT_NE (view.getFullImage().getPixelData(), picture.getPixelData());
+    EXPECT_EQ (picture.getReferenceCount(), 1);
+
+    // The next picture of that size goes into the same pixels, and both views show it.
+    picture.clear (picture.getBounds(), juce::Colours::green);
+    setFullImageOfViews (picture, { &view, &other });
+    for (auto* v : { &view, &other })
+        EXPECT_EQ (v->createComponentSnapshot (v->getLocalBounds()).getPixelAt (315, 400), juce::Colours::green);
+}
+} // namespace
