@@ -7,6 +7,7 @@
 //   peak_MB     the resident-memory high-water mark that one run adds, measured in a fork()ed child
 //               (VmHWM after the run minus VmRSS before it), so the parent's history does not count.
 
+#include "bench/ProcessMemory.h"
 #include "pipeline/DomainTransformFilter.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -77,23 +78,6 @@ cv::Mat& reference (int width, int height)
     return cache[{ width, height }];
 }
 
-long readStatusKilobytes (const char* field)
-{
-    FILE* f = std::fopen ("/proc/self/status", "r");
-    if (f == nullptr)
-        return -1;
-
-    char line[256];
-    long value = -1;
-    const auto length = std::strlen (field);
-    while (std::fgets (line, sizeof line, f) != nullptr)
-        if (std::strncmp (line, field, length) == 0)
-            value = std::atol (line + length);
-
-    std::fclose (f);
-    return value;
-}
-
 // Runs filter once in a child process and returns the resident memory it added at its peak, in MB.
 double peakMegabytesOfOneRun (void (*filter) (const cv::Mat&, cv::Mat&), const cv::Mat& src)
 {
@@ -105,10 +89,10 @@ double peakMegabytesOfOneRun (void (*filter) (const cv::Mat&, cv::Mat&), const c
     if (child == 0)
     {
         ::close (channel[0]);
-        const long before = readStatusKilobytes ("VmRSS:");
+        const long before = statusKilobytes ("VmRSS:");
         cv::Mat dst;
         filter (src, dst);
-        const long peak = readStatusKilobytes ("VmHWM:");
+        const long peak = statusKilobytes ("VmHWM:");
         const double megabytes = (double) (peak - before) / 1024.0;
         [[maybe_unused]] const auto written = ::write (channel[1], &megabytes, sizeof megabytes);
         ::_exit (0);

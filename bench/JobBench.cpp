@@ -7,6 +7,7 @@
 //                    (VmHWM after the job minus VmRSS before it; ru_maxrss of the child as well)
 //   identical        1 when the smoothed, toned and result pictures and the face regions are equal
 
+#include "bench/ProcessMemory.h"
 #include "pipeline/Compositing.h"
 #include "pipeline/FaceDetection.h"
 #include "pipeline/ImageConversion.h"
@@ -52,21 +53,6 @@ const juce::Image& portrait12MP()
         return image;
     }();
     return picture;
-}
-
-long statusKilobytes (const char* field)
-{
-    FILE* f = std::fopen ("/proc/self/status", "r");
-    if (f == nullptr)
-        return -1;
-    char line[256];
-    long value = -1;
-    const auto length = std::strlen (field);
-    while (std::fgets (line, sizeof line, f) != nullptr)
-        if (std::strncmp (line, field, length) == 0)
-            value = std::atol (line + length);
-    std::fclose (f);
-    return value;
 }
 
 struct Peak

@@ -339,14 +339,7 @@ class App:
         return self.screen.run("xdotool", "getwindowname", self.window).strip()
 
     def geometry(self):
-        info = self.screen.run("xwininfo", "-id", self.window)
-        values = {}
-        for line in info.splitlines():
-            line = line.strip()
-            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-                if line.startswith(key + ":"):
-                    values[key] = int(line.split(":")[1])
-        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+        return self.screen.geometry(self.window)
 
     def click(self, x, y, button=1):
         self.screen.click(x, y, button)
