@@ -6,7 +6,8 @@
 #   3. a bounded libFuzzer run over the open path from the seed corpus in fuzz/corpus.
 # GUI tests need an X display: without one they run under xvfb-run. Exits non-zero when any test fails
 # or when no test ran. Extra arguments go to the Release ctest run (for example -R journey).
-# LUSTRA_SKIP_SANITIZE=1 skips steps 2 and 3; LUSTRA_FUZZ_SECONDS sets the fuzz run's length (60).
+# LUSTRA_SKIP_SANITIZE=1 skips steps 2 and 3; LUSTRA_FUZZ_SECONDS sets the fuzz run's length (60) and
+# LUSTRA_FUZZ_SEED its seed (1).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
@@ -14,6 +15,8 @@ build_lustra
 
 SANITIZE_DIR="${LUSTRA_SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
 FUZZ_SECONDS="${LUSTRA_FUZZ_SECONDS:-60}"
+# A fixed seed keeps the run repeatable from one CI run to the next; set another to explore further.
+FUZZ_SEED="${LUSTRA_FUZZ_SEED:-1}"
 
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
@@ -47,7 +50,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scri
 fuzz_work="$(mktemp -d)"
 trap 'rm -rf "$fuzz_work"' EXIT
 echo "Fuzzing the open path for ${FUZZ_SECONDS} s"
-"$SANITIZE_DIR/fuzz/lustra-fuzz-open" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -rss_limit_mb=4096 \
+"$SANITIZE_DIR/fuzz/lustra-fuzz-open" -seed="$FUZZ_SEED" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -rss_limit_mb=4096 \
     -timeout=20 -artifact_prefix="$ROOT/fuzz/" -print_final_stats=1 "$fuzz_work" "$ROOT/fuzz/corpus" 2>&1 | tail -n 12
 
 # The sanitized unit tests (the app-level tests ran above, against the Release binary).
