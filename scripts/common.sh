@@ -12,7 +12,7 @@ PACKAGES=(
     libdlib-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils imagemagick python3
+    xvfb xauth xdotool x11-utils imagemagick python3 fonts-dejavu-core
 )
 
 install_packages() {
