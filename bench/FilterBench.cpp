@@ -9,6 +9,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "pipeline/DomainTransformFilter.h"
+#include "pipeline/ImageConversion.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <opencv2/imgproc.hpp>
@@ -30,22 +31,7 @@ constexpr float sigmaR = 0.2f;
 
 cv::Mat loadAstronaut()
 {
-    const auto image = juce::ImageFileFormat::loadFrom (juce::File (LUSTRA_FIXTURES_DIR).getChildFile ("astronaut.png"));
-    if (! image.isValid())
-        return {};
-
-    cv::Mat rgb (image.getHeight(), image.getWidth(), CV_8UC3);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < rgb.rows; ++y)
-        for (int x = 0; x < rgb.cols; ++x)
-        {
-            const auto colour = data.getPixelColour (x, y);
-            auto* p = rgb.ptr<std::uint8_t> (y) + 3 * x;
-            p[0] = colour.getRed();
-            p[1] = colour.getGreen();
-            p[2] = colour.getBlue();
-        }
-    return rgb;
+    return imageToRgbMat (juce::ImageFileFormat::loadFrom (juce::File (LUSTRA_FIXTURES_DIR).getChildFile ("astronaut.png")));
 }
 
 const cv::Mat& portrait (int width, int height)

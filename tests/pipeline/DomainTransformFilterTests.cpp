@@ -1,4 +1,5 @@
 #include "pipeline/DomainTransformFilter.h"
+#include "pipeline/ImageConversion.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <opencv2/imgproc.hpp>
@@ -43,22 +44,7 @@ cv::Mat randomPicture (int rows, int cols, std::uint64_t seed, double blurSigma)
 // Decoded by the framework (OpenCV's codecs are not installed), bytes red, green, blue.
 cv::Mat loadFixture (const juce::File& file)
 {
-    const auto image = juce::ImageFileFormat::loadFrom (file);
-    if (! image.isValid())
-        return {};
-
-    cv::Mat rgb (image.getHeight(), image.getWidth(), CV_8UC3);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < rgb.rows; ++y)
-        for (int x = 0; x < rgb.cols; ++x)
-        {
-            const auto colour = data.getPixelColour (x, y);
-            auto* p = rgb.ptr<std::uint8_t> (y) + 3 * x;
-            p[0] = colour.getRed();
-            p[1] = colour.getGreen();
-            p[2] = colour.getBlue();
-        }
-    return rgb;
+    return imageToRgbMat (juce::ImageFileFormat::loadFrom (file));
 }
 } // namespace
 
