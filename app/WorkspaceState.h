@@ -33,6 +33,9 @@ struct WorkspaceState
     juce::Image smoothedImage;
     juce::Image tonedImage;
     juce::Image resultImage;
+    // An earlier result's pixels, kept so that the next composite can go into them once the views no
+    // longer show them, instead of into a newly allocated picture. Never shown or saved.
+    juce::Image spareResultImage;
 
     juce::Path watermarkPath;
 

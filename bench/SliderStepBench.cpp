@@ -1,5 +1,7 @@
 // One step of the Smooth or Tone slider on a 12-megapixel picture, as the user feels it: the result is
-// composited again, handed to both result views (one copy, shown by both) and the visible views paint.
+// composited again, handed to both result views (which hold it, no copy) and the result view paints.
+// The window repaints only what changed: a step repaints the result view, not the source view beside
+// it (seen by logging the views' paints in the running app while dragging a slider).
 #include "app/WorkspaceState.h"
 #include "pipeline/Compositing.h"
 #include "resources/Resources.h"
@@ -59,8 +61,8 @@ void BM_SliderStepWithViews (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI gui; // components need the message manager
     prepareTwelveMegapixelWorkspace();
 
-    // Compare mode, the start-up layout: the source and result views visible at 630 x 800 each, the
-    // single view hidden but still given every result.
+    // Compare mode, the start-up layout, in a large window: the source and result views visible at
+    // 630 x 800 each, the single view hidden but still given every result.
     ZoomedImageComponent singleView, sourceView, resultView;
     for (auto* view : { &singleView, &sourceView, &resultView })
         view->setSize (630, 800);
@@ -71,10 +73,13 @@ void BM_SliderStepWithViews (benchmark::State& state)
     for (auto _ : state)
     {
         compositeResult();
-        setFullImageOfViews (workspace.resultImage, { &singleView, &resultView });
+        for (auto* view : { &resultView, &singleView })
+            view->setFullImage (workspace.resultImage);
 
-        for (auto* view : { &sourceView, &resultView })
+        for (auto* view : { &resultView, &sourceView })
         {
+            if (view == &sourceView && state.range (0) < 2)
+                break;
             juce::Graphics g (canvas);
             view->paint (g);
         }
@@ -82,5 +87,6 @@ void BM_SliderStepWithViews (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * 4000 * 3000);
 }
-BENCHMARK (BM_SliderStepWithViews)->Unit (benchmark::kMillisecond)->UseRealTime();
+// Argument: the views painted, 1 as in the app, 2 as a repaint of the whole window would paint.
+BENCHMARK (BM_SliderStepWithViews)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

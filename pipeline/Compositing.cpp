@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -381,10 +382,23 @@ void compositePictureInto (juce::Image& result, const juce::Image& source, const
     drawMarks (result, settings, watermarkPath, faceRects);
 }
 
+void recycleResultPixels (juce::Image& result, juce::Image& spare, const juce::Image& source)
+{
+    if (resultCanBeReused (result, source))
+        return;
+
+    if (resultCanBeReused (spare, source))
+        std::swap (result, spare);
+    else
+        spare = result;
+}
+
 void compositeResult()
 {
     if (workspace.sourceImage.isNull())
         return;
+
+    recycleResultPixels (workspace.resultImage, workspace.spareResultImage, workspace.sourceImage);
 
     const CompositeSettings settings { workspace.smoothAmount, workspace.toneAmount, workspace.watermarkOn,
                                        workspace.locateFacesOn };

@@ -50,5 +50,11 @@ void compositePictureInto (juce::Image& result, const juce::Image& source, const
 // Pure: whether compositePictureInto may overwrite result's pixels for this source.
 bool resultCanBeReused (const juce::Image& result, const juce::Image& source);
 
+// Pure: readies result for compositePictureInto when views still share its pixels. Those pixels are
+// left alone: result swaps with spare when spare's pixels can be reused, and otherwise spare keeps
+// hold of them so that they can be reused once the views have moved on. With the views holding the
+// last result, results alternate between two pictures and a slider step allocates nothing.
+void recycleResultPixels (juce::Image& result, juce::Image& spare, const juce::Image& source);
+
 // Workspace layer: rebuilds workspace.resultImage from the workspace's pictures and settings.
 void compositeResult();

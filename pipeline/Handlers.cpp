@@ -26,7 +26,9 @@ void recompositeWith (TakeOverSetting&& takeOverSetting)
         return;
 
     // Both result views, whatever the view mode: the hidden one must be current when it shows.
-    setFullImageOfViews (workspace.resultImage, { workspace.singleView, workspace.compareResultView });
+    for (auto* view : { workspace.singleView, workspace.compareResultView })
+        if (view != nullptr)
+            view->setFullImage (workspace.resultImage);
 }
 } // namespace
 

@@ -28,10 +28,13 @@ void setControlsEnabled (bool enabled)
 void showResultInResultViews()
 {
     for (auto* view : { workspace.singleView, workspace.compareResultView })
+    {
         if (view != nullptr)
+        {
             view->stopProcessing();
-
-    setFullImageOfViews (workspace.resultImage, { workspace.singleView, workspace.compareResultView });
+            view->setFullImage (workspace.resultImage);
+        }
+    }
 }
 } // namespace
 
@@ -100,6 +103,7 @@ void openImageFile (juce::String path)
     workspace.tonedImage = workspace.sourceImage.createCopy();
     workspace.resultImage = workspace.sourceImage.createCopy();
     workspace.smoothedImage = workspace.sourceImage.createCopy();
+    workspace.spareResultImage = {}; // the last picture's; its memory is better free during the job
 
     if (auto* view = workspace.compareSourceView)
     {

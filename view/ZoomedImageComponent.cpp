@@ -1,8 +1,5 @@
 #include "view/ZoomedImageComponent.h"
 
-#include <cstring>
-#include <thread>
-
 #include "app/Colours.h"
 #include "app/WorkspaceState.h"
 #include "view/ViewModes.h"
@@ -12,94 +9,23 @@ ZoomedImageComponent::ZoomedImageComponent() : juce::ImageComponent (juce::Strin
 
 ZoomedImageComponent::~ZoomedImageComponent() = default;
 
-namespace
-{
-// Copies picture's pixels into target when both have the same size and format; false otherwise.
-// The rows are shared out over two threads: a 12-megapixel copy is bound by memory bandwidth, which
-// one core does not use up.
-bool copyPixelsInto (juce::Image& target, const juce::Image& picture)
-{
-    if (! target.isValid() || ! picture.isValid() || target.getBounds() != picture.getBounds()
-        || target.getFormat() != picture.getFormat())
-        return false;
-
-    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData to (target, juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = (size_t) (from.width * from.pixelStride);
-
-    const auto copyRows = [&] (int first, int last)
-    {
-        for (int y = first; y < last; ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
-    };
-
-    constexpr size_t bytesWorthASecondThread = 4u << 20;
-    if (rowBytes * (size_t) from.height < bytesWorthASecondThread)
-    {
-        copyRows (0, from.height);
-        return true;
-    }
-
-    const int middle = from.height / 2;
-    std::thread lowerHalf (copyRows, middle, from.height);
-    copyRows (0, middle);
-    lowerHalf.join();
-    return true;
-}
-} // namespace
-
 void ZoomedImageComponent::setFullImage (juce::Image picture)
 {
-    // A copy of our own: whoever handed the picture over may replace theirs at any time. A picture of
-    // the size and format of the last one goes into the pixels we already hold (only our own displayed
-    // image, and a view sharing our copy of the same picture, see them), so a slider step allocates
-    // nothing here.
-    if (! copyPixelsInto (fullImage, picture))
-        fullImage = picture.createCopy();
+    // The view holds the picture's pixels rather than a copy of them: nothing in Lustra draws into
+    // pixels that another image shares (a composite goes into pixels only it holds, see
+    // compositePictureInto), so what the view holds never changes under it, and a slider step hands a
+    // 12-megapixel result to the views without copying it.
+    fullImage = picture;
 
-    showFullImage();
-}
-
-void ZoomedImageComponent::shareFullImageOf (const ZoomedImageComponent& other)
-{
-    fullImage = other.fullImage;
-    showFullImage();
-}
-
-void ZoomedImageComponent::showFullImage()
-{
     if (! workspace.sharedZoomArea.isEmpty())
     {
         showRegion (workspace.sharedZoomArea);
     }
     else
     {
-        // Our copy, not the caller's picture, is shown: the caller stays the only holder of its pixels
-        // and can composite the next result straight into them. The same image object may come back,
-        // which setImage would not repaint.
+        // The same image may come back, which setImage would not repaint.
         setImage (fullImage);
         repaint();
-    }
-}
-
-void setFullImageOfViews (const juce::Image& picture, std::initializer_list<ZoomedImageComponent*> views)
-{
-    ZoomedImageComponent* first = nullptr;
-
-    for (auto* view : views)
-    {
-        if (view == nullptr)
-            continue;
-
-        if (first == nullptr)
-        {
-            view->setFullImage (picture);
-            first = view;
-        }
-        else
-        {
-            view->shareFullImageOf (*first);
-        }
     }
 }
 

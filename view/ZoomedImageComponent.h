@@ -4,8 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The workspace's picture view. It keeps its own copy of the picture and zooms by cropping: the image
-// component it is shows either the whole picture or a clipped region of the copy, scaled to fit and
+// The workspace's picture view. It holds the picture it was handed and zooms by cropping: the image
+// component it is shows either the whole picture or a clipped region of it, scaled to fit and
 // centred. The wheel zooms and dragging pans, both through the view mode so that the compare views
 // move together. While a picture is being processed a result view shows an animated caption instead.
 class ZoomedImageComponent final : public juce::ImageComponent
@@ -14,11 +14,10 @@ public:
     ZoomedImageComponent();
     ~ZoomedImageComponent() override;
 
-    // Takes a copy of the picture and shows the workspace's shared zoom area of it, if one is set.
+    // Shows the picture, or the workspace's shared zoom area of it if one is set. The view shares the
+    // picture's pixels, which nobody draws into while they are shared.
     void setFullImage (juce::Image picture);
 
-    // Shows the copy that another view took of the same picture, instead of copying it again.
-    void shareFullImageOf (const ZoomedImageComponent& other);
     void showRegion (juce::Rectangle<int> area);
     void resetZoom();
 
@@ -58,11 +57,5 @@ private:
     juce::Point<int> lastMousePosition;
     juce::Rectangle<float> visibleArea;
 
-    void showFullImage();
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomedImageComponent)
 };
-
-// Hands one picture to several views that all show it (the two result views): the first takes its
-// copy and the others show that same copy, so a slider step copies the result once.
-void setFullImageOfViews (const juce::Image& picture, std::initializer_list<ZoomedImageComponent*> views);

@@ -38,7 +38,9 @@ void RightComponentsSidePanel::onLocateFacesToggled()
         compositeResult();
     }
 
-    setFullImageOfViews (workspace.resultImage, { workspace.compareResultView, workspace.singleView });
+    for (auto* view : { workspace.compareResultView, workspace.singleView })
+        if (view != nullptr)
+            view->setFullImage (workspace.resultImage);
 }
 
 void RightComponentsSidePanel::paint (juce::Graphics& g)

@@ -1,3 +1,4 @@
+#include "pipeline/Compositing.h"
 #include "tests/workspace/WorkspaceTestSupport.h"
 #include "view/ZoomedImageComponent.h"
 
@@ -50,22 +51,15 @@ protected:
     ZoomedImageComponent view;
 };
 
-TEST_F (ZoomedView, KeepsItsOwnCopyAndShowsTheSharedZoomArea)
+TEST_F (ZoomedView, ShowsThePictureItIsHandedAndTheSharedZoomArea)
 {
-    auto picture = solidPicture (1000, 800, juce::Colours::red);
+    const auto picture = solidPicture (1000, 800, juce::Colours::red);
     view.setFullImage (picture);
-    EXPECT_NE (view.getFullImage(), picture);
-    EXPECT_EQ (view.getImage(), view.getFullImage()); // unzoomed: the view's own copy is displayed
-    EXPECT_EQ (picture.getReferenceCount(), 1);        // so the caller may recomposite into its pixels
+    EXPECT_EQ (view.getFullImage().getPixelData(), picture.getPixelData()); // held, not copied
+    EXPECT_EQ (view.getImage(), picture);
+    EXPECT_EQ (view.createComponentSnapshot (view.getLocalBounds()).getPixelAt (315, 400), juce::Colours::red);
 
-    picture.clear (picture.getBounds(), juce::Colours::blue);
-    EXPECT_EQ (view.getFullImage().getPixelAt (5, 5), juce::Colours::red);
-
-    // A picture of the same size goes into the pixels the view already holds, and is what it shows.
-    const auto held = view.getFullImage().getPixelData();
-    view.setFullImage (picture);
-    EXPECT_EQ (view.getFullImage().getPixelData(), held);
-    EXPECT_EQ (view.getImage().getPixelAt (5, 5), juce::Colours::blue);
+    view.setFullImage (solidPicture (1000, 800, juce::Colours::blue));
     EXPECT_EQ (view.createComponentSnapshot (view.getLocalBounds()).getPixelAt (315, 400), juce::Colours::blue);
 
     workspace.sharedZoomArea = { 210, 168, 531, 425 };
@@ -170,21 +164,38 @@ TEST_F (ZoomedView, ProcessingCaptionReplacesThePictureAndCountsPaints)
 
 namespace
 {
-TEST_F (ZoomedView, ViewsOfOnePictureShareOneCopy)
+// Slider steps as the workspace runs them: composite, then hand the result to the view. What the view
+// shows never changes before it is handed the next result, the source is never drawn into although the
+// start-up result shares its pixels, and once steady the results alternate between two pictures.
+TEST_F (ZoomedView, SliderStepsNeverChangeWhatTheViewShowsAndAllocateNothing)
 {
-    ZoomedImageComponent other;
-    other.setSize (630, 800);
-    auto picture = WorkspaceTestSupport::solidPicture (1000, 800, juce::Colours::red);
+    workspace.sourceImage = solidPicture (100, 80, juce::Colours::red);
+    workspace.smoothedImage = solidPicture (100, 80, juce::Colours::green);
+    workspace.tonedImage = solidPicture (100, 80, juce::Colours::blue);
+    workspace.watermarkOn = false;
+    workspace.resultImage = workspace.sourceImage;
+    view.setFullImage (workspace.resultImage);
 
-    setFullImageOfViews (picture, { &view, nullptr, &other });
-    EXPECT_EQ (view.getFullImage().getPixelData(), other.getFullImage().getPixelData());
-    EXPECT_NE (view.getFullImage().getPixelData(), picture.getPixelData());
-    EXPECT_EQ (picture.getReferenceCount(), 1);
+    const auto shown = [this] { return view.createComponentSnapshot (view.getLocalBounds()).getPixelAt (315, 400); };
+    const juce::Colour steps[] { juce::Colours::green, juce::Colours::blue, juce::Colours::green, juce::Colours::blue };
+    std::vector<const void*> pixels;
 
-    // The next picture of that size goes into the same pixels, and both views show it.
-    picture.clear (picture.getBounds(), juce::Colours::green);
-    setFullImageOfViews (picture, { &view, &other });
-    for (auto* v : { &view, &other })
-        EXPECT_EQ (v->createComponentSnapshot (v->getLocalBounds()).getPixelAt (315, 400), juce::Colours::green);
+    auto before = juce::Colours::red;
+    for (const auto expected : steps)
+    {
+        workspace.toneAmount = expected == juce::Colours::blue ? 1.0f : 0.0f;
+        compositeResult();
+        EXPECT_EQ (shown(), before);
+        EXPECT_EQ (workspace.sourceImage.getPixelAt (5, 5), juce::Colours::red);
+
+        view.setFullImage (workspace.resultImage);
+        EXPECT_EQ (shown(), expected);
+        pixels.push_back (workspace.resultImage.getPixelData());
+        before = expected;
+    }
+
+    EXPECT_NE (pixels[0], pixels[1]);
+    EXPECT_EQ (pixels[2], pixels[0]);
+    EXPECT_EQ (pixels[3], pixels[1]);
 }
 } // namespace

@@ -28,6 +28,7 @@ inline void resetWorkspace()
     workspace.smoothedImage = {};
     workspace.tonedImage = {};
     workspace.resultImage = {};
+    workspace.spareResultImage = {};
     workspace.watermarkPath.clear();
     workspace.viewMode = 1;
     workspace.smoothAmount = 1.0f;
