@@ -372,9 +372,9 @@ void compositePictureInto (juce::Image& result, const juce::Image& source, const
     // A result nobody else holds is overwritten in place: the blend writes every byte of every pixel.
     // Otherwise a new picture is made, so that a holder of the old one never sees it change.
     if (! resultCanBeReused (result, source))
-        result = blendable ? newPictureLike (source) : source.createCopy();
+        result = blendable ? newPictureLike (source) : copyPicture (source);
     else if (! blendable)
-        result = source.createCopy();
+        result = copyPicture (source);
 
     if (blendable)
         blendPicturesInto (source, smoothed, toned, result, settings.smoothAmount, settings.toneAmount);

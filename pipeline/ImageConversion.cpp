@@ -1,8 +1,10 @@
 #include "pipeline/ImageConversion.h"
 
 #include "app/WorkspaceState.h"
+#include "pipeline/DomainTransformFilter.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__linux__)
  #include <sys/mman.h>
@@ -126,6 +128,8 @@ void rgbMatToImage (const cv::Mat& rgb, juce::Image& image)
 
 void convertSourceToMat()
 {
+    if (workspace.sourceImage.isValid())
+        createOnLargePages (workspace.sourceMat, workspace.sourceImage.getHeight(), workspace.sourceImage.getWidth(), CV_8UC3);
     fillRgbMat (workspace.sourceImage, workspace.sourceMat);
 }
 
@@ -152,4 +156,18 @@ juce::Image newPictureLike (const juce::Image& source)
         ::madvise (reinterpret_cast<void*> (first), last - first, MADV_HUGEPAGE);
 #endif
     return picture;
+}
+
+juce::Image copyPicture (const juce::Image& source)
+{
+    auto copy = newPictureLike (source);
+    if (! copy.isValid())
+        return copy;
+
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) from.width * (size_t) from.pixelStride;
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+    return copy;
 }

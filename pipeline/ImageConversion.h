@@ -16,10 +16,13 @@ void fillRgbMat (const juce::Image& image, cv::Mat& rgb);
 void rgbMatToImage (const cv::Mat& rgb, juce::Image& image);
 
 // Workspace layers over the two above.
-void convertSourceToMat();                                 // workspace.sourceImage -> workspace.sourceMat
+void convertSourceToMat();                                 // workspace.sourceImage -> workspace.sourceMat, on 2 MB pages
 void matToImage (const cv::Mat& matrix, juce::Image& image); // same as rgbMatToImage
 
 // A new picture of the source's size and format whose pixels are not initialised (every pixel is to be
 // written), asking the system for 2 MB pages for its pixel memory: first touching 12 megapixels in 4 kB
 // pages costs more than writing them.
 juce::Image newPictureLike (const juce::Image& source);
+
+// A copy of the picture, as juce::Image::createCopy makes, in pixel memory from newPictureLike.
+juce::Image copyPicture (const juce::Image& source);

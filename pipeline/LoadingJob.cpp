@@ -100,9 +100,9 @@ void openImageFile (juce::String path)
     if (workspace.faceList != nullptr)
         workspace.faceList->repaint();
 
-    workspace.tonedImage = workspace.sourceImage.createCopy();
-    workspace.resultImage = workspace.sourceImage.createCopy();
-    workspace.smoothedImage = workspace.sourceImage.createCopy();
+    workspace.tonedImage = copyPicture (workspace.sourceImage);
+    workspace.resultImage = copyPicture (workspace.sourceImage);
+    workspace.smoothedImage = copyPicture (workspace.sourceImage);
     workspace.spareResultImage = {}; // the last picture's; its memory is better free during the job
 
     if (auto* view = workspace.compareSourceView)
@@ -264,9 +264,9 @@ void storeFilteredPictures (const std::function<bool (cv::Mat& smoothed, cv::Mat
 
     if (failed)
     {
-        workspace.smoothedImage = workspace.sourceImage.createCopy();
-        workspace.tonedImage = workspace.sourceImage.createCopy();
-        workspace.resultImage = workspace.sourceImage.createCopy();
+        workspace.smoothedImage = copyPicture (workspace.sourceImage);
+        workspace.tonedImage = copyPicture (workspace.sourceImage);
+        workspace.resultImage = copyPicture (workspace.sourceImage);
 
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
         if (lock.lockWasGained())

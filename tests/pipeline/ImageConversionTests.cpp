@@ -80,4 +80,27 @@ TEST (ImageConversion, MatrixBackToPictureIsOpaqueInEitherFormat)
         EXPECT_TRUE (imageToRgbMat (image).at<cv::Vec3b> (1, 0) == rgb.at<cv::Vec3b> (1, 0));
     }
 }
+
+TEST (ImageConversion, CopyPictureIsAnIndependentEqualPictureInEveryFormat)
+{
+    for (auto format : { juce::Image::RGB, juce::Image::ARGB, juce::Image::SingleChannel })
+    {
+        juce::Image picture (format, 5, 3, true);
+        picture.setPixelAt (4, 2, juce::Colour ((juce::uint8) 9, 80, 200, (juce::uint8) 128));
+        picture.setPixelAt (0, 0, juce::Colours::white);
+
+        auto copy = copyPicture (picture);
+        ASSERT_EQ (copy.getBounds(), picture.getBounds());
+        ASSERT_EQ (copy.getFormat(), format);
+        EXPECT_NE (copy.getPixelData(), picture.getPixelData());
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ (copy.getPixelAt (x, y), picture.getPixelAt (x, y)) << format << " " << x << "," << y;
+
+        copy.setPixelAt (0, 0, juce::Colours::black);
+        EXPECT_EQ (picture.getPixelAt (0, 0), juce::Colours::white.withAlpha (picture.getPixelAt (0, 0).getAlpha()));
+    }
+
+    EXPECT_TRUE (copyPicture (juce::Image()).isNull());
+}
 } // namespace
