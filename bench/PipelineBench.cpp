@@ -88,6 +88,21 @@ void BM_FaceDetection (benchmark::State& state)
     setPixels (state, (int) state.range (0));
 }
 
+// The detection with the pyramid scan's portable build (argument 0) or its AVX2 build (1).
+void BM_FaceDetectionScanBuild (benchmark::State& state)
+{
+    if (state.range (1) == 1 && ! processorHasAvx2())
+    {
+        state.SkipWithError ("this processor has no AVX2");
+        return;
+    }
+    const auto& p = picturesOfSide ((int) state.range (0));
+    const auto scanner = state.range (1) == 1 ? &FhogScanAvx2::scanPyramid : &FhogScanPortable::scanPyramid;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (detectFaceRectanglesWith (p.rgb, scanner));
+    setPixels (state, (int) state.range (0));
+}
+
 void BM_FaceDetectionReference (benchmark::State& state)
 {
     const auto& p = picturesOfSide ((int) state.range (0));
@@ -218,6 +233,8 @@ BENCHMARK (BM_ConvertToMat)->Apply (sizes);
 BENCHMARK (BM_MatToImage)->Apply (sizes);
 BENCHMARK (BM_FaceDetection)->Apply (sizes);
 BENCHMARK (BM_FaceDetectionReference)->Apply (sizes);
+BENCHMARK (BM_FaceDetectionScanBuild)->ArgsProduct ({ { largeSide }, { 0, 1 } })->Unit (benchmark::kMillisecond)->UseRealTime()
+    ->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_SmoothingStage)->Apply (sizes);
 BENCHMARK (BM_SmoothingTail)->Apply (sizes);
 BENCHMARK (BM_EdgePreservingFilterOnly)->Apply (sizes);

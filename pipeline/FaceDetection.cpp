@@ -5,151 +5,129 @@
 #include <dlib/revision.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cmath>
-#include <thread>
 
-// detectFaceRectangles repeats the steps of dlib's object_detector::operator() and of
-// scan_fhog_pyramid (impl::create_fhog_pyramid, impl::detect_from_fhog_pyramid) so that the pyramid
-// levels can be shared between two threads. Those steps are dlib's internals: they are read from
-// 19.24 and checked against the detector's own call operator by the tests, so another version must be
-// checked again before it is accepted here.
+// detectFaceRectangles finishes what the pyramid scan (FhogPyramidScan.h) starts, with the steps of
+// dlib's object_detector::operator(): per filter the levels' windows sorted by score, all filters'
+// detections sorted by confidence, then non-maximum suppression. Those steps are dlib's internals:
+// they are read from 19.24 and checked against the detector's own call operator by the tests, so
+// another version must be checked again before it is accepted here.
 static_assert (DLIB_MAJOR_VERSION == 19 && DLIB_MINOR_VERSION == 24,
                "detectFaceRectangles follows dlib 19.24's detector internals: check it against the new version");
 
 namespace
 {
 using FrontalDetector = dlib::frontal_face_detector;
-using Pyramid = dlib::pyramid_down<6>;
-using PixelImage = dlib::array2d<dlib::bgr_pixel>;
 using Scored = std::pair<double, dlib::rectangle>;
 
 // Building the detector deserialises dlib's built-in data (about 0.3 s), so it is built once. The
-// prototype is only ever read: the split detection below uses its const members, and the one-piece
-// path runs on a copy, because the call operator loads the picture into the detector's own scanner.
+// prototype is only ever read: the scan takes a plain copy of its filters, and the reference runs on a
+// copy of it, because the call operator loads the picture into the detector's own scanner.
 const FrontalDetector& detectorPrototype()
 {
     static const FrontalDetector prototype = dlib::get_frontal_face_detector();
     return prototype;
 }
 
-// Pictures below this size are scanned on the calling thread alone: a thread costs more than it saves.
-constexpr long minPixelsForHelperThread = 400'000;
+} // namespace
 
-class PyramidScan
+const FhogScanSetup& frontalFaceScanSetup()
 {
-public:
-    explicit PyramidScan (const FrontalDetector& d) : detector (d), scanner (d.get_scanner())
+    static const FhogScanSetup setup = []
     {
-        cellSize = scanner.get_cell_size();
-        windowWidth = scanner.get_fhog_window_width();
-        windowHeight = scanner.get_fhog_window_height();
-        boxWidth = windowWidth - 2 * scanner.get_padding();
-        boxHeight = windowHeight - 2 * scanner.get_padding();
+        const auto& detector = detectorPrototype();
+        const auto& scanner = detector.get_scanner();
+
+        FhogScanSetup plain;
+        plain.cellSize = scanner.get_cell_size();
+        plain.windowWidth = scanner.get_fhog_window_width();
+        plain.windowHeight = scanner.get_fhog_window_height();
+        plain.boxWidth = plain.windowWidth - 2 * scanner.get_padding();
+        plain.boxHeight = plain.windowHeight - 2 * scanner.get_padding();
+        plain.minLayerWidth = scanner.get_min_pyramid_layer_width();
+        plain.minLayerHeight = scanner.get_min_pyramid_layer_height();
+        plain.maxLevels = scanner.get_max_pyramid_levels();
+
+        const auto toPlain = [] (const std::vector<std::vector<dlib::matrix<float, 0, 1>>>& vectors)
+        {
+            std::vector<std::vector<std::vector<float>>> plainVectors (vectors.size());
+            for (size_t i = 0; i < vectors.size(); ++i)
+                for (const auto& v : vectors[i])
+                    plainVectors[i].emplace_back (v.begin(), v.end());
+            return plainVectors;
+        };
+
         for (unsigned long i = 0; i < detector.num_detectors(); ++i)
-            thresholds.push_back (detector.get_processed_w (i).w (scanner.get_num_dimensions()));
-    }
-
-    // As impl::create_fhog_pyramid counts them.
-    template <typename Image>
-    unsigned long levelCount (const Image& picture) const
-    {
-        unsigned long levels = 0;
-        dlib::rectangle rect = dlib::get_rect (picture);
-        Pyramid pyramid;
-        do
         {
-            rect = pyramid.rect_down (rect);
-            ++levels;
-        } while (rect.width() >= scanner.get_min_pyramid_layer_width()
-                 && rect.height() >= scanner.get_min_pyramid_layer_height()
-                 && levels < scanner.get_max_pyramid_levels());
-        return levels;
-    }
-
-    // The features of one pyramid level and every filter's scores above its threshold, as
-    // impl::detect_from_fhog_pyramid finds them for that level (before its sort).
-    template <typename Image>
-    void scanLevel (const Image& picture, unsigned long level, std::vector<std::vector<Scored>>& perFilter) const
-    {
-        dlib::array<dlib::array2d<float>> features;
-        scanner.get_feature_extractor() (picture, features, (int) cellSize, (int) windowHeight, (int) windowWidth);
-
-        const auto& extractor = scanner.get_feature_extractor();
-        dlib::array2d<float> saliency;
-        Pyramid pyramid;
-        perFilter.assign (thresholds.size(), {});
-
-        for (size_t i = 0; i < thresholds.size(); ++i)
-        {
-            const double threshold = thresholds[i] + 0.0; // the call operator's adjust_threshold is 0
-            const dlib::rectangle area =
-                dlib::impl::apply_filters_to_fhog (detector.get_processed_w (i).get_detect_argument(), features, saliency);
-
-            for (long r = area.top(); r <= area.bottom(); ++r)
-                for (long c = area.left(); c <= area.right(); ++c)
-                    if (saliency[r][c] >= threshold)
-                    {
-                        dlib::rectangle rect = extractor.feats_to_image (
-                            dlib::centered_rect (dlib::point (c, r), boxWidth, boxHeight), (int) cellSize,
-                            (int) windowHeight, (int) windowWidth);
-                        rect = pyramid.rect_up (rect, (unsigned int) level);
-                        perFilter[i].push_back (std::make_pair (saliency[r][c], rect));
-                    }
-        }
-    }
-
-    // The rest of object_detector::operator(): per filter the levels' scores in level order, sorted as
-    // detect_from_fhog_pyramid sorts them; all filters' detections sorted by confidence; non-maximum
-    // suppression in that order.
-    std::vector<FaceDetection> finish (const std::vector<std::vector<std::vector<Scored>>>& levels) const
-    {
-        std::vector<dlib::rect_detection> accumulated;
-        for (size_t i = 0; i < thresholds.size(); ++i)
-        {
-            std::vector<Scored> scored;
-            for (const auto& level : levels)
-                scored.insert (scored.end(), level[i].begin(), level[i].end());
-            std::sort (scored.rbegin(), scored.rend(), dlib::impl::compare_pair_rect);
-
-            for (const auto& s : scored)
+            const auto& bank = detector.get_processed_w (i).get_detect_argument();
+            FhogScanSetup::Filterbank plainBank;
+            for (const auto& filter : bank.filters)
             {
-                dlib::rect_detection d;
-                d.detection_confidence = s.first - thresholds[i];
-                d.weight_index = i;
-                d.rect = s.second;
-                accumulated.push_back (d);
+                FhogScanSetup::Matrix m { filter.nr(), filter.nc(), {} };
+                for (long r = 0; r < filter.nr(); ++r)
+                    for (long c = 0; c < filter.nc(); ++c)
+                        m.values.push_back (filter (r, c));
+                plainBank.filters.push_back (std::move (m));
             }
+            plainBank.rowFilters = toPlain (bank.row_filters);
+            plainBank.colFilters = toPlain (bank.col_filters);
+            plain.banks.push_back (std::move (plainBank));
+            plain.thresholds.push_back (detector.get_processed_w (i).w (scanner.get_num_dimensions()));
         }
+        return plain;
+    }();
+    return setup;
+}
 
-        if (thresholds.size() > 1)
-            std::sort (accumulated.rbegin(), accumulated.rend());
+namespace
+{
 
-        const auto& overlaps = detector.get_overlap_tester();
-        std::vector<dlib::rect_detection> kept;
-        for (const auto& d : accumulated)
+// The rest of object_detector::operator() after the scan: per filter the levels' scores in level
+// order, sorted as detect_from_fhog_pyramid sorts them; all filters' detections sorted by confidence;
+// non-maximum suppression in that order.
+std::vector<FaceDetection> finishDetection (const PyramidScores& levels)
+{
+    const auto& detector = detectorPrototype();
+    const auto& thresholds = frontalFaceScanSetup().thresholds;
+
+    std::vector<dlib::rect_detection> accumulated;
+    for (size_t i = 0; i < thresholds.size(); ++i)
+    {
+        std::vector<Scored> scored;
+        for (const auto& level : levels)
+            for (const auto& w : level[i])
+                scored.emplace_back (w.score, dlib::rectangle (w.left, w.top, w.right, w.bottom));
+        std::sort (scored.rbegin(), scored.rend(), dlib::impl::compare_pair_rect);
+
+        for (const auto& s : scored)
         {
-            const bool suppressed = std::any_of (kept.begin(), kept.end(),
-                                                 [&] (const dlib::rect_detection& k) { return overlaps (k.rect, d.rect); });
-            if (! suppressed)
-                kept.push_back (d);
+            dlib::rect_detection d;
+            d.detection_confidence = s.first - thresholds[i];
+            d.weight_index = i;
+            d.rect = s.second;
+            accumulated.push_back (d);
         }
-
-        std::vector<FaceDetection> faces;
-        for (const auto& d : kept)
-            faces.push_back ({ d.rect.left(), d.rect.top(), d.rect.right(), d.rect.bottom(), d.detection_confidence,
-                               d.weight_index });
-        return faces;
     }
 
-private:
-    const FrontalDetector& detector;
-    const dlib::scan_fhog_pyramid<Pyramid>& scanner;
-    unsigned long cellSize = 8, windowWidth = 0, windowHeight = 0, boxWidth = 0, boxHeight = 0;
-    std::vector<double> thresholds;
-};
+    if (thresholds.size() > 1)
+        std::sort (accumulated.rbegin(), accumulated.rend());
+
+    const auto& overlaps = detector.get_overlap_tester();
+    std::vector<dlib::rect_detection> kept;
+    for (const auto& d : accumulated)
+    {
+        const bool suppressed = std::any_of (kept.begin(), kept.end(),
+                                             [&] (const dlib::rect_detection& k) { return overlaps (k.rect, d.rect); });
+        if (! suppressed)
+            kept.push_back (d);
+    }
+
+    std::vector<FaceDetection> faces;
+    for (const auto& d : kept)
+        faces.push_back ({ d.rect.left(), d.rect.top(), d.rect.right(), d.rect.bottom(), d.detection_confidence,
+                           d.weight_index });
+    return faces;
+}
 
 bool usableMatrix (const cv::Mat& rgb)
 {
@@ -181,89 +159,21 @@ std::vector<FaceDetection> detectFaceRectangles (const cv::Mat& rgb, const std::
     if (! usableMatrix (rgb))
         return {};
 
-    // The bytes are wrapped as they are (red first): the HOG features take the strongest gradient of
-    // the three channels, so their order does not change what is found.
-    const dlib::cv_image<dlib::bgr_pixel> picture (rgb);
-    const PyramidScan scan (detectorPrototype());
-    const unsigned long levelTotal = scan.levelCount (picture);
-    std::vector<std::vector<std::vector<Scored>>> levels (levelTotal);
-
-    const auto stopRequested = [&shouldStop] { return shouldStop && shouldStop(); };
-    const bool useHelper = levelTotal > 2 && (long) rgb.total() >= minPixelsForHelperThread;
-
-    if (! useHelper)
-    {
-        // impl::create_fhog_pyramid's order: level 0 from the picture, each further level from the one before.
-        PixelImage current, next;
-        for (unsigned long l = 0; l < levelTotal; ++l)
-        {
-            if (stopRequested())
-                return {};
-            if (l == 0)
-            {
-                scan.scanLevel (picture, 0, levels[0]);
-                continue;
-            }
-            Pyramid pyramid;
-            if (l == 1)
-                pyramid (picture, next);
-            else
-                pyramid (current, next);
-            dlib::swap (current, next);
-            scan.scanLevel (current, l, levels[l]);
-        }
-        return scan.finish (levels);
-    }
-
-    // Level 0 is about 30 % of the work and level 1 about 21 %: the calling thread takes both, the
-    // helper makes the smaller pictures one from the other and scans levels 2 and up. The level-1
-    // picture is made first and kept until both have finished with it.
-    PixelImage levelOne;
-    std::atomic<bool> levelOneReady { false }, abandon { false };
-    std::mutex mutex;
-    std::condition_variable levelOneMade;
-
-    std::thread helper ([&]
-    {
-        Pyramid pyramid;
-        pyramid (picture, levelOne);
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            levelOneReady = true;
-        }
-        levelOneMade.notify_one();
-
-        PixelImage current, next;
-        for (unsigned long l = 2; l < levelTotal && ! abandon; ++l)
-        {
-            if (l == 2)
-                pyramid (levelOne, next);
-            else
-                pyramid (current, next);
-            dlib::swap (current, next);
-            scan.scanLevel (current, l, levels[l]);
-        }
-    });
-
-    bool stopped = stopRequested();
-    if (! stopped)
-        scan.scanLevel (picture, 0, levels[0]);
-
-    stopped = stopped || stopRequested();
-    if (stopped)
-        abandon = true;
-
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        levelOneMade.wait (lock, [&] { return levelOneReady.load(); });
-    }
-    if (! stopped)
-        scan.scanLevel (levelOne, 1, levels[1]);
-
-    helper.join();
-    if (stopped || stopRequested())
+    PyramidScores levels;
+    if (! scanPyramid (rgb, frontalFaceScanSetup(), shouldStop, levels) || (shouldStop && shouldStop()))
         return {};
-    return scan.finish (levels);
+    return finishDetection (levels);
+}
+
+std::vector<FaceDetection> detectFaceRectanglesWith (const cv::Mat& rgb, PyramidScanner scanner)
+{
+    if (! usableMatrix (rgb))
+        return {};
+
+    PyramidScores levels;
+    if (! scanner (rgb, frontalFaceScanSetup(), {}, levels))
+        return {};
+    return finishDetection (levels);
 }
 
 std::vector<FaceDetection> detectFaceRectanglesReference (const cv::Mat& rgb)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/FhogPyramidScan.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <opencv2/core.hpp>
 
@@ -29,10 +31,19 @@ struct FaceDetection
 // the detections most confident first. An empty matrix gives none.
 //
 // The detector's own steps (feature pyramid, five filters per level, sort, non-maximum suppression)
-// with the pyramid levels shared between the calling thread and one helper thread: the same
-// detections in the same order as detectFaceRectanglesReference. shouldStop is asked on the calling
+// with the pyramid levels shared between the calling thread and one helper thread, and the pyramid
+// scanned by the AVX2 build of the scan where the processor has it: the same detections in the same
+// order as detectFaceRectanglesReference. shouldStop is asked on the calling
 // thread between levels; once it returns true the work is abandoned and nothing is returned.
 std::vector<FaceDetection> detectFaceRectangles (const cv::Mat& rgb, const std::function<bool()>& shouldStop = {});
+
+// What the pyramid scan needs of the frontal face detector, copied out of it once.
+const FhogScanSetup& frontalFaceScanSetup();
+
+// Pure: the same detections with the pyramid scanned by the given build of the scan (FhogPyramidScan.h),
+// for comparing the builds.
+using PyramidScanner = bool (*) (const cv::Mat&, const FhogScanSetup&, const std::function<bool()>&, PyramidScores&);
+std::vector<FaceDetection> detectFaceRectanglesWith (const cv::Mat& rgb, PyramidScanner scanner);
 
 // Pure: the same through the detector object's call operator on one thread: the reference.
 std::vector<FaceDetection> detectFaceRectanglesReference (const cv::Mat& rgb);

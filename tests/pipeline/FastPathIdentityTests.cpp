@@ -149,11 +149,45 @@ TEST (FastPathIdentity, DetectionsEqualTheDetectorsOwnCallOperator)
         const auto fast = detectFaceRectangles (rgb);
         const auto reference = detectFaceRectanglesReference (rgb);
         EXPECT_EQ (fast, reference);
+        EXPECT_EQ (detectFaceRectanglesWith (rgb, &FhogScanPortable::scanPyramid), reference);
+        if (processorHasAvx2())
+            EXPECT_EQ (detectFaceRectanglesWith (rgb, &FhogScanAvx2::scanPyramid), reference);
         sawSeveralFaces = sawSeveralFaces || reference.size() >= 3;
         EXPECT_EQ (findFaceRegions (rgb), faceRegionsFor (reference, rgb.cols, rgb.rows));
     }
     EXPECT_TRUE (sawSeveralFaces);
     EXPECT_TRUE (detectFaceRectangles (cv::Mat()).empty());
+}
+
+// With every threshold far below any score, the scan reports every window of every level and filter:
+// the two builds of the scan must agree on each window's score to the last bit, not just on the faces.
+TEST (FastPathIdentity, BothBuildsOfThePyramidScanScoreEveryWindowAlike)
+{
+    if (! processorHasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    auto everyWindow = frontalFaceScanSetup();
+    for (auto& threshold : everyWindow.thresholds)
+        threshold = -1.0e30;
+
+    std::vector<cv::Mat> pictures { fixtureMat ("astronaut.png"), fixtureMat ("messi5.jpg"), randomMat (331, 402, 9),
+                                    randomMat (40, 1500, 10), randomMat (1500, 40, 11) };
+    for (const auto& size : awkwardSizes)
+        pictures.push_back (randomMat (size.height, size.width, 12));
+
+    size_t windows = 0;
+    for (const auto& rgb : pictures)
+    {
+        SCOPED_TRACE (juce::String (rgb.cols) + " x " + juce::String (rgb.rows));
+        PyramidScores portable, wide;
+        EXPECT_TRUE (FhogScanPortable::scanPyramid (rgb, everyWindow, {}, portable));
+        EXPECT_TRUE (FhogScanAvx2::scanPyramid (rgb, everyWindow, {}, wide));
+        EXPECT_TRUE (portable == wide);
+        for (const auto& level : portable)
+            for (const auto& filter : level)
+                windows += filter.size();
+    }
+    EXPECT_GT (windows, 100000u);
 }
 
 TEST (FastPathIdentity, DerivedAndProcessedPicturesEqualTheLibraryPath)
@@ -179,6 +213,34 @@ TEST (FastPathIdentity, DerivedAndProcessedPicturesEqualTheLibraryPath)
         EXPECT_TRUE (sameColourBytes (a.tonedImage, b.tonedImage));
         EXPECT_TRUE (sameColourBytes (a.resultImage, b.resultImage));
     }
+}
+
+// A phone photo's size: the astronaut scaled to 4000 x 3000 with a band of random content. Under
+// AddressSanitizer the library path alone takes minutes; the Release run checks this picture.
+TEST (FastPathIdentity, TwelveMegapixelPictureEqualsTheLibraryPath)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under AddressSanitizer";
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "too slow under AddressSanitizer";
+ #endif
+#endif
+    cv::Mat rgb;
+    cv::resize (fixtureMat ("astronaut.png"), rgb, cv::Size (4000, 3000), 0, 0, cv::INTER_CUBIC);
+    randomMat (200, 4000, 13).copyTo (rgb (cv::Rect (0, 2800, 4000, 200)));
+
+    const auto fast = derivePictures (rgb);
+    const auto reference = derivePicturesReference (rgb);
+    EXPECT_TRUE (fast.complete);
+    EXPECT_FALSE (reference.faceRects.empty());
+    EXPECT_EQ (fast.faceRects, reference.faceRects);
+    EXPECT_TRUE (sameMat (fast.smoothed, reference.smoothed));
+    EXPECT_TRUE (sameMat (fast.toned, reference.toned));
+
+    const auto detections = detectFaceRectanglesReference (rgb);
+    EXPECT_EQ (detectFaceRectangles (rgb), detections);
+    EXPECT_EQ (detectFaceRectanglesWith (rgb, &FhogScanPortable::scanPyramid), detections);
 }
 
 TEST (FastPathIdentity, DerivePicturesCanBeAbandoned)
