@@ -175,6 +175,11 @@ class Screen:
                               capture_output=True).stdout
         return Picture(data=data)
 
+    def grab_box(self, box):
+        """The RGB bytes of one box (x0, y0, x1, y1) of the screen, straight from the X server, or None."""
+        x0, y0, x1, y1 = box
+        return _x11_grab(self.display, x1 - x0, y1 - y0, x0, y0)
+
     def screenshot(self, name="screen"):
         os.makedirs(ARTIFACTS, exist_ok=True)
         path = os.path.join(ARTIFACTS, f"{name}.png")
@@ -198,8 +203,9 @@ class _XImage(ctypes.Structure):
 _xlib = []
 
 
-def _x11_grab(display, width, height):
-    """The root window's pixels as RGB bytes through libX11's XGetImage, or None."""
+def _x11_grab(display, width, height, x=0, y=0):
+    """The pixels of the root window's width x height area at (x, y) as RGB bytes through libX11's
+    XGetImage, or None."""
     if not _xlib:
         try:
             lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -221,7 +227,7 @@ def _x11_grab(display, width, height):
     if not connection:
         return None
     try:
-        image = lib.XGetImage(connection, lib.XDefaultRootWindow(connection), 0, 0, width, height,
+        image = lib.XGetImage(connection, lib.XDefaultRootWindow(connection), x, y, width, height,
                               0xFFFFFFFF, 2)  # all planes, ZPixmap
         if not image:
             return None
