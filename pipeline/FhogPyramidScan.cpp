@@ -20,7 +20,11 @@ bool processorHasAvx2()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     // Checks the operating system's support for the wide registers as well as the instructions.
-    static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+    static const bool hasAvx2 = []
+    {
+        __builtin_cpu_init(); // in case this runs before the compiler's own start-up code has
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
     return hasAvx2;
 #else
     return false;
