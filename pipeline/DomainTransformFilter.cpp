@@ -169,6 +169,7 @@ struct WorkerBuffers
 {
     PowerMemo power;
     std::vector<float> rowWeights;    // rowsPerGroup rows of width weights
+    FloatBuffer stripWeights;         // one strip's column weights, kept for its upward sweep
 };
 
 class Filter
@@ -186,13 +187,17 @@ public:
         workerCount = pixels >= (size_t) minPixelsForThreads && std::thread::hardware_concurrency() > 1 ? 2 : 1;
         // Not value-initialised: every float is written from the source before it is read.
         values = allocateFloats (pixels * 3);
-        columnWeights = allocateFloats (pixels);
         const int strips = workerCount * stripsPerWorker;
         stripWidth = std::max (minStripPixels, (width + strips - 1) / strips);
         workers.resize ((size_t) workerCount);
 
+        // A worker sweeps one strip down and back up before it takes the next, so it needs the weights
+        // of one strip only, not of the whole picture: less new memory for the system to clear.
         for (auto& w : workers)
+        {
             w.rowWeights.resize ((size_t) rowsPerGroup * (size_t) width);
+            w.stripWeights = allocateFloats ((size_t) std::min (stripWidth, width) * (size_t) height);
+        }
     }
 
     bool run (const std::function<bool()>& shouldStop)
@@ -233,13 +238,11 @@ private:
     const float sigmaSpatial;
     std::array<float, 256> scaled {};
     FloatBuffer values;  // the picture as floats, three per pixel, rows packed
-    FloatBuffer columnWeights;  // the column passes' weights, kept for the upward sweep
     std::vector<WorkerBuffers> workers;
     int workerCount = 1;
     int stripWidth = minStripPixels;
 
     float* valueRow (int y) { return values.get() + (size_t) y * (size_t) width * 3; }
-    float* weightRow (int y) { return columnWeights.get() + (size_t) y * (size_t) width; }
 
     // The domain-transform derivative between two neighbouring pixels: 1 + sigma_s / sigma_r times
     // the sum of the three absolute channel differences, added in channel order from 0.
@@ -385,7 +388,7 @@ private:
         {
             const auto* above = src.ptr<std::uint8_t> (y - 1) + offset;
             const auto* here = src.ptr<std::uint8_t> (y) + offset;
-            float* w = weightRow (y) + firstColumn;
+            float* w = buffers.stripWeights.get() + (size_t) y * (size_t) pixels;
 
             for (int x = 0; x < pixels; ++x)
                 w[x] = buffers.power (derivative (above + 3 * x, here + 3 * x));
@@ -398,7 +401,8 @@ private:
 
         for (int y = height - 2; y >= 0; --y)
         {
-            blendTowards (valueRow (y) + offset, valueRow (y + 1) + offset, weightRow (y + 1) + firstColumn, pixels);
+            blendTowards (valueRow (y) + offset, valueRow (y + 1) + offset,
+                          buffers.stripWeights.get() + (size_t) (y + 1) * (size_t) pixels, pixels);
 
             // Row y is final once the last upward sweep has passed it.
             if (last)
