@@ -165,7 +165,7 @@ void BM_Blend (benchmark::State& state)
     const auto& p = picturesOfSide ((int) state.range (0));
     auto result = p.source.createCopy();
     for (auto _ : state)
-        blendPictures (p.source, p.smoothed, p.toned, result, 0.55f, 0.35f);
+        blendPicturesInto (p.source, p.smoothed, p.toned, result, 0.55f, 0.35f);
     // Three pictures read, one written.
     state.SetBytesProcessed (state.iterations() * 4 * imageBytes (p.source));
     setPixels (state, (int) state.range (0));

@@ -279,12 +279,6 @@ void blendPicturesInto (const juce::Image& source, const juce::Image& smoothed, 
     helper.join();
 }
 
-void blendPictures (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
-                    juce::Image& result, float smoothAmount, float toneAmount)
-{
-    blendPicturesInto (source, smoothed, toned, result, smoothAmount, toneAmount);
-}
-
 void blendPicturesReference (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
                              juce::Image& result, float smoothAmount, float toneAmount)
 {

@@ -14,10 +14,6 @@ unsigned char blendByte (unsigned char u, unsigned char m, unsigned char v, floa
 void blendPicturesInto (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
                         juce::Image& result, float smoothAmount, float toneAmount);
 
-// The same (kept for existing callers).
-void blendPictures (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
-                    juce::Image& result, float smoothAmount, float toneAmount);
-
 // The same one byte at a time through blendByte's code: the reference the fast blend is checked against.
 void blendPicturesReference (const juce::Image& source, const juce::Image& smoothed, const juce::Image& toned,
                              juce::Image& result, float smoothAmount, float toneAmount);

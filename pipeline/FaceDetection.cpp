@@ -156,22 +156,17 @@ juce::Rectangle<int> faceRegionForDetection (long left, long top, long right, lo
 
 std::vector<FaceDetection> detectFaceRectangles (const cv::Mat& rgb, const std::function<bool()>& shouldStop)
 {
-    if (! usableMatrix (rgb))
-        return {};
-
-    PyramidScores levels;
-    if (! scanPyramid (rgb, frontalFaceScanSetup(), shouldStop, levels) || (shouldStop && shouldStop()))
-        return {};
-    return finishDetection (levels);
+    return detectFaceRectanglesWith (rgb, &scanPyramid, shouldStop);
 }
 
-std::vector<FaceDetection> detectFaceRectanglesWith (const cv::Mat& rgb, PyramidScanner scanner)
+std::vector<FaceDetection> detectFaceRectanglesWith (const cv::Mat& rgb, PyramidScanner scanner,
+                                                     const std::function<bool()>& shouldStop)
 {
     if (! usableMatrix (rgb))
         return {};
 
     PyramidScores levels;
-    if (! scanner (rgb, frontalFaceScanSetup(), {}, levels))
+    if (! scanner (rgb, frontalFaceScanSetup(), shouldStop, levels) || (shouldStop && shouldStop()))
         return {};
     return finishDetection (levels);
 }

@@ -43,7 +43,8 @@ const FhogScanSetup& frontalFaceScanSetup();
 // Pure: the same detections with the pyramid scanned by the given build of the scan (FhogPyramidScan.h),
 // for comparing the builds.
 using PyramidScanner = bool (*) (const cv::Mat&, const FhogScanSetup&, const std::function<bool()>&, PyramidScores&);
-std::vector<FaceDetection> detectFaceRectanglesWith (const cv::Mat& rgb, PyramidScanner scanner);
+std::vector<FaceDetection> detectFaceRectanglesWith (const cv::Mat& rgb, PyramidScanner scanner,
+                                                     const std::function<bool()>& shouldStop = {});
 
 // Pure: the same through the detector object's call operator on one thread: the reference.
 std::vector<FaceDetection> detectFaceRectanglesReference (const cv::Mat& rgb);

@@ -26,9 +26,7 @@ void recompositeWith (TakeOverSetting&& takeOverSetting)
         return;
 
     // Both result views, whatever the view mode: the hidden one must be current when it shows.
-    for (auto* view : { workspace.singleView, workspace.compareResultView })
-        if (view != nullptr)
-            view->setFullImage (workspace.resultImage);
+    setFullImageOfViews (workspace.resultImage, { workspace.singleView, workspace.compareResultView });
 }
 } // namespace
 

@@ -28,13 +28,10 @@ void setControlsEnabled (bool enabled)
 void showResultInResultViews()
 {
     for (auto* view : { workspace.singleView, workspace.compareResultView })
-    {
         if (view != nullptr)
-        {
             view->stopProcessing();
-            view->setFullImage (workspace.resultImage);
-        }
-    }
+
+    setFullImageOfViews (workspace.resultImage, { workspace.singleView, workspace.compareResultView });
 }
 } // namespace
 

@@ -15,19 +15,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "app"))
-from xvfb_app import OPEN, OPEN_TITLE, RESULT_VIEW, WHEAT, App, Screen  # noqa: E402
+from xvfb_app import OPEN, OPEN_TITLE, RESULT_VIEW, WHEAT, App, Screen, caption_box  # noqa: E402
 
-
-def caption_box():
-    x0, y0, x1, y1 = RESULT_VIEW
-    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
-    return cx - 70, cy - 14, cx + 70, cy + 14
+CAPTION = caption_box(RESULT_VIEW)
 
 
 def shows_caption(screen):
-    pixels = screen.grab_box(caption_box()) or b""
-    wheat = bytes(WHEAT)
-    return sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == wheat) > 20
+    """The caption's wheat text, read from its box alone."""
+    box = screen.grab_box(CAPTION)
+    if box is None:
+        raise RuntimeError("libX11 could not be loaded")
+    return box.count(WHEAT, (0, 0, box.width, box.height)) > 20
 
 
 def main(picture, runs):

@@ -29,6 +29,13 @@ void ZoomedImageComponent::setFullImage (juce::Image picture)
     }
 }
 
+void setFullImageOfViews (const juce::Image& picture, std::initializer_list<ZoomedImageComponent*> views)
+{
+    for (auto* view : views)
+        if (view != nullptr)
+            view->setFullImage (picture);
+}
+
 void ZoomedImageComponent::showRegion (juce::Rectangle<int> area)
 {
     setImage (fullImage.getClippedImage (area));

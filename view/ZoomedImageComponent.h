@@ -59,3 +59,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomedImageComponent)
 };
+
+// Hands the picture to each of the views that is set (the result views).
+void setFullImageOfViews (const juce::Image& picture, std::initializer_list<ZoomedImageComponent*> views);

@@ -38,9 +38,7 @@ void RightComponentsSidePanel::onLocateFacesToggled()
         compositeResult();
     }
 
-    for (auto* view : { workspace.compareResultView, workspace.singleView })
-        if (view != nullptr)
-            view->setFullImage (workspace.resultImage);
+    setFullImageOfViews (workspace.resultImage, { workspace.compareResultView, workspace.singleView });
 }
 
 void RightComponentsSidePanel::paint (juce::Graphics& g)

@@ -176,9 +176,11 @@ class Screen:
         return Picture(data=data)
 
     def grab_box(self, box):
-        """The RGB bytes of one box (x0, y0, x1, y1) of the screen, straight from the X server, or None."""
+        """One box (x0, y0, x1, y1) of the screen as a picture of its own, straight from the X server (for
+        polling often and cheaply), or None where libX11 cannot be loaded."""
         x0, y0, x1, y1 = box
-        return _x11_grab(self.display, x1 - x0, y1 - y0, x0, y0)
+        pixels = _x11_grab(self.display, x1 - x0, y1 - y0, x0, y0)
+        return None if pixels is None else Picture(data=b"P6 %d %d 255\n" % (x1 - x0, y1 - y0) + pixels)
 
     def screenshot(self, name="screen"):
         os.makedirs(ARTIFACTS, exist_ok=True)
@@ -534,11 +536,17 @@ class JourneyTest(unittest.TestCase):
 WHEAT = (0xf5, 0xde, 0xb3)
 
 
+def caption_box(view):
+    """Where a view's "Processing" caption is drawn: round the view's centre."""
+    x0, y0, x1, y1 = view
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    return cx - 70, cy - 14, cx + 70, cy + 14
+
+
 def shows_caption(shot, view):
     """The "Processing" caption: wheat text round the view's centre on the bare view ground."""
     x0, y0, x1, y1 = view
-    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
-    caption = (cx - 70, cy - 14, cx + 70, cy + 14)
-    text = shot.count(WHEAT, caption)
+    cy = (y0 + y1) // 2
+    text = shot.count(WHEAT, caption_box(view))
     ground = shot.count(WORKSPACE_GROUND, (x0, cy - 60, x1, cy - 20))
     return text > 20 and ground == (x1 - x0) * 40

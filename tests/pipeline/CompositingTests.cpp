@@ -58,7 +58,7 @@ TEST (Compositing, BlendedPicturesEqualThePerPixelFormula)
     for (const auto& [smooth, tone] : { std::pair { 0.3f, 0.6f }, std::pair { 0.55f, 0.05f }, std::pair { 1.0f, 0.0f } })
     {
         juce::Image result (juce::Image::RGB, 37, 23, true);
-        blendPictures (source, smoothedDifferent, toned, result, smooth, tone);
+        blendPicturesInto (source, smoothedDifferent, toned, result, smooth, tone);
         for (int y = 0; y < 23; ++y)
             for (int x = 0; x < 37; ++x)
             {

@@ -151,7 +151,9 @@ TEST (FastPathIdentity, DetectionsEqualTheDetectorsOwnCallOperator)
         EXPECT_EQ (fast, reference);
         EXPECT_EQ (detectFaceRectanglesWith (rgb, &FhogScanPortable::scanPyramid), reference);
         if (processorHasAvx2())
+        {
             EXPECT_EQ (detectFaceRectanglesWith (rgb, &FhogScanAvx2::scanPyramid), reference);
+        }
         sawSeveralFaces = sawSeveralFaces || reference.size() >= 3;
         EXPECT_EQ (findFaceRegions (rgb), faceRegionsFor (reference, rgb.cols, rgb.rows));
     }
